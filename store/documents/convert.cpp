@@ -171,6 +171,11 @@ Status read_enum_text(const Ctx& ctx, const Value& v, std::span<const std::strin
 
 }  // namespace
 
+std::size_t offset_of_missing(const Ctx& ctx, const Value& v) {
+    if (!ctx.buffered) return v.end();
+    return std::min(skip_whitespace(ctx.source, ctx.anchor) + 1, ctx.source.size());
+}
+
 Status read_enum(const Ctx& ctx, const Value& v, std::span<const std::string_view> names, std::uint8_t& out) {
     if (ctx.text && !ctx.buffered) return read_enum_text(ctx, v, names, out);
     if (v.is_string()) return variant(ctx, v, offset_after(ctx, v), names, out);

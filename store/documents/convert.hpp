@@ -7,7 +7,8 @@
 //  - text: the constructor's spec text; errors carry the offset where reading stopped,
 //    a repeated key is an error, keys are visited in text order;
 //  - buffered: inside a tagged document (feature, label), which is read whole before its
-//    variant is converted; in text reading its errors sit at the document's end.
+//    variant is converted; in text reading its errors sit at the document's end, a missing
+//    field just past it.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -46,8 +47,12 @@ Status fail_at(const Ctx& ctx, std::size_t offset, std::string message);
 // Offset after a scalar, or at the opening bracket of a container.
 std::size_t offset_of(const Ctx& ctx, const Value& v);
 std::size_t offset_after(const Ctx& ctx, const Value& v);
-// The closing bracket of a container (where a missing field is noticed).
+// The closing bracket of a container (where an array form runs short).
 std::size_t offset_of_close(const Ctx& ctx, const Value& v);
+// Where a missing field is noticed: after the closing brace of an object read directly; for a
+// tagged document, whose variant is converted once it has been read whole, after the byte that
+// follows it in its array.
+std::size_t offset_of_missing(const Ctx& ctx, const Value& v);
 
 std::string describe(const Value& v);
 std::string float_text(double v);
@@ -171,7 +176,7 @@ Status read_struct_object(const Ctx& ctx, const Value& v, const StructDesc<R, N>
     }
     for (std::size_t f = 0; f < N; ++f)
         if (!found[f] && d.fields[f].required)
-            return fail_at(ctx, offset_of_close(ctx, v), "missing field `" + std::string(d.fields[f].name) + "`");
+            return fail_at(ctx, offset_of_missing(ctx, v), "missing field `" + std::string(d.fields[f].name) + "`");
     return std::nullopt;
 }
 

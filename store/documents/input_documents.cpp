@@ -102,21 +102,22 @@ auto optional_of(Read read) {
     return [read](const Ctx& c, const Value& v, std::optional<T>& out) { return doc::read_optional(c, v, out, read); };
 }
 
+// Every member is optional yet has no default, so the array form must hold all five.
 constexpr auto feeds_desc = doc::describe_struct<StepFeeds, 5>(
     "struct StepFeeds",
-    {{{"reference", false, false,
+    {{{"reference", false, true,
        [](const Ctx& c, const Value& v, StepFeeds& r) { return doc::read_optional(c, v, r.reference, doc::read_f64); }},
-      {"deriv", false, false,
+      {"deriv", false, true,
        [](const Ctx& c, const Value& v, StepFeeds& r) {
            return doc::read_optional(c, v, r.deriv, read_record<Tick, tick_desc>);
        }},
-      {"orderbook", false, false,
+      {"orderbook", false, true,
        [](const Ctx& c, const Value& v, StepFeeds& r) {
            return doc::read_optional(c, v, r.orderbook, read_record<OrderBook, book_desc>);
        }},
-      {"trades", false, false,
+      {"trades", false, true,
        [](const Ctx& c, const Value& v, StepFeeds& r) { return doc::read_optional(c, v, r.trades, read_trade_list); }},
-      {"cross_section", false, false,
+      {"cross_section", false, true,
        [](const Ctx& c, const Value& v, StepFeeds& r) {
            return doc::read_optional(c, v, r.cross_section, read_record<CrossSection, section_desc>);
        }}}});

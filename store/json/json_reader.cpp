@@ -381,23 +381,23 @@ class Reader {
     for (int i = 0; i < 4; ++i) {
       if (p_ == end_) return fail(ErrorCode::eof_while_parsing_string, end_);
       const int h = hex_value(*p_++);
-      if (h < 0) return fail(ErrorCode::unexpected_end_of_hex_escape, p_);
+      if (h < 0) return fail(ErrorCode::invalid_escape, p_);
       unit = unit << 4 | static_cast<std::uint32_t>(h);
     }
     return true;
   }
 
-  // After "\u": one code unit, or a high and a low surrogate escape.
+  // After "\u": one code unit, or a high and a low surrogate escape. A high
+  // surrogate must be followed by "\u"; the byte that is not ends the escape.
   bool unicode_escape(char*& out) noexcept {
     std::uint32_t cp = 0;
     if (!hex4(cp)) return false;
-    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(ErrorCode::invalid_unicode_code_point, p_);
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return fail(ErrorCode::lone_leading_surrogate_in_hex_escape, p_);
     if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (p_ == end_) return fail(ErrorCode::eof_while_parsing_string, end_);
-      if (*p_ != '\\') return fail(ErrorCode::lone_leading_surrogate_in_hex_escape, p_);
-      if (p_ + 1 == end_) return fail(ErrorCode::eof_while_parsing_string, end_);
-      if (p_[1] != 'u') return fail(ErrorCode::lone_leading_surrogate_in_hex_escape, p_);
-      p_ += 2;
+      for (const char expected : {'\\', 'u'}) {
+        if (p_ == end_) return fail(ErrorCode::eof_while_parsing_string, end_);
+        if (*p_++ != expected) return fail(ErrorCode::unexpected_end_of_hex_escape, p_);
+      }
       std::uint32_t low = 0;
       if (!hex4(low)) return false;
       if (low < 0xDC00 || low > 0xDFFF) return fail(ErrorCode::lone_leading_surrogate_in_hex_escape, p_);

@@ -35,7 +35,7 @@ enum class ErrorCode : std::uint8_t {
   invalid_escape,
   invalid_number,
   number_out_of_range,
-  invalid_unicode_code_point,
+  invalid_unicode_code_point,  // never raised: a surrogate pair always decodes
   control_character_while_parsing_string,
   key_must_be_a_string,
   lone_leading_surrogate_in_hex_escape,
@@ -65,8 +65,8 @@ Position position_at(std::string_view text, std::size_t offset) noexcept;
 std::string at_position(std::string_view message, Position position);
 
 // The reader counts the byte that breaks the grammar, or every byte when the
-// text ends early. A number out of range, a lone surrogate, an invalid code
-// point and a bad hex digit end after the last byte read for them.
+// text ends early. A number out of range ends after its last digit, a
+// surrogate without its partner after its last hex digit.
 struct Error {
   ErrorCode code{};
   std::size_t offset = 0;  // bytes consumed when the reader stopped

@@ -96,6 +96,41 @@ def test_command_failures_leave_the_store_usable(store, call, kind, message, not
     assert store.command(VERSION_CMD) == VERSION_RESPONSE
 
 
+# Reading failures as Python sees them: the same text as a spec and as a command.
+READING_FAILURES = {
+    "missing-field": ('{"universe":["A"]}', "parse: missing field `features` at line 1 column 18",
+                      "bad spec: missing \"cmd\""),
+    "missing-field-space": ('{"universe":["A"] }', "parse: missing field `features` at line 1 column 19",
+                            "bad spec: missing \"cmd\""),
+    "missing-variant-field": ('{"universe":["A"],"features":[{"kind":"price"}]}',
+                              "parse: missing field `field` at line 1 column 47", "bad spec: missing \"cmd\""),
+    "lone-high-surrogate": (r'["\uD800"]', "parse: unexpected end of hex escape at line 1 column 9", None),
+    "lone-low-surrogate": (r'["\uDC00"]', "parse: lone leading surrogate in hex escape at line 1 column 8", None),
+    "unpaired-surrogate": (r'["\uD800\u0041"]',
+                           "parse: lone leading surrogate in hex escape at line 1 column 14", None),
+    "bad-hex-digit": (r'["\u12G4"]', "parse: invalid escape at line 1 column 7", None),
+}
+
+
+@pytest.mark.parametrize("text, as_spec, as_command", READING_FAILURES.values(), ids=READING_FAILURES.keys())
+def test_reading_failures(store, text, as_spec, as_command):
+    error = raised(lambda: FeatureStore(text))
+    assert type(error) is ValueError and str(error) == as_spec
+    error = raised(lambda: store.command(text))
+    assert type(error) is ValueError and str(error) == (as_command or as_spec)
+
+
+@pytest.mark.parametrize("feeds, message", [
+    ("[100.5]", "parse: invalid length 1, expected struct StepFeeds with 5 elements"),
+    ("[]", "parse: invalid length 0, expected struct StepFeeds with 5 elements"),
+])
+def test_step_feeds_array_form_holds_every_member(store, feeds, message):
+    push = '{"cmd":"push","symbol":"A","candle":[1,1,2,0.5,1.5,1],"feeds":%s}'
+    error = raised(lambda: store.command(push % feeds))
+    assert type(error) is ValueError and str(error) == message
+    assert store.command(push % "[100.5,null,null,null,null]") == '{"ok":true}'
+
+
 def test_keyword_arguments():
     assert FeatureStore(spec_json=SPEC).command(cmd_json=VERSION_CMD) == VERSION_RESPONSE
 
@@ -115,7 +150,7 @@ def test_module_shape():
     assert native.__doc__ == "The native module (`ostrel_feature_store._ostrel_feature_store`)."
     assert {name for name in vars(native) if not name.startswith("_")} == {"FeatureStore"}
     assert native.FeatureStore is FeatureStore
-    assert set(ostrel_feature_store.__all__) == {"FeatureStore", "StoreFault", "__version__"}
+    assert set(ostrel_feature_store.__all__) == {"Features", "FeatureStore", "StoreFault", "__version__"}
 
 
 def test_class_shape():

@@ -178,6 +178,9 @@ TEST(JsonReader, ReportsErrorsWithPosition) {
       {R"("\x")", "invalid escape at line 1 column 3"},
       {R"("ab\')", "invalid escape at line 1 column 5"},
       {R"("\U0041")", "invalid escape at line 1 column 3"},
+      {R"("\u12")", "invalid escape at line 1 column 6"},
+      {R"("\u12G4")", "invalid escape at line 1 column 6"},
+      {R"("\ud800\udc0")", "invalid escape at line 1 column 13"},
       {"01", "invalid number at line 1 column 2"},
       {"-01", "invalid number at line 1 column 3"},
       {"-x", "invalid number at line 1 column 2"},
@@ -191,8 +194,6 @@ TEST(JsonReader, ReportsErrorsWithPosition) {
       {"[1.8e308]", "number out of range at line 1 column 8"},
       {"1.7976931348623159e308", "number out of range at line 1 column 22"},
       {"1e99999999999999999999", "number out of range at line 1 column 22"},
-      {R"("\udc00")", "invalid unicode code point at line 1 column 7"},
-      {R"("a\uDFFF\ud800")", "invalid unicode code point at line 1 column 8"},
       {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
       {"\"\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 2"},
       {"\"\\n\x1f\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
@@ -200,9 +201,8 @@ TEST(JsonReader, ReportsErrorsWithPosition) {
       {"{1:2}", "key must be a string at line 1 column 2"},
       {"{ null:1}", "key must be a string at line 1 column 3"},
       {R"({"a":1,2:3})", "key must be a string at line 1 column 8"},
-      {R"("\ud800")", "lone leading surrogate in hex escape at line 1 column 7"},
-      {R"("\ud800x")", "lone leading surrogate in hex escape at line 1 column 7"},
-      {R"("\ud800\n")", "lone leading surrogate in hex escape at line 1 column 7"},
+      {R"("\udc00")", "lone leading surrogate in hex escape at line 1 column 7"},
+      {R"("a\uDFFF\ud800")", "lone leading surrogate in hex escape at line 1 column 8"},
       {R"("\ud800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
       {R"("\ud800\ud800")", "lone leading surrogate in hex escape at line 1 column 13"},
       {"[1,]", "trailing comma at line 1 column 4"},
@@ -217,9 +217,9 @@ TEST(JsonReader, ReportsErrorsWithPosition) {
       {"0\f", "trailing characters at line 1 column 2"},
       {"1\r\r x", "trailing characters at line 1 column 5"},  // CR does not end a line
       {"\"\xC3\xA9\" x", "trailing characters at line 1 column 6"},  // columns count bytes
-      {R"("\u12")", "unexpected end of hex escape at line 1 column 6"},
-      {R"("\u12G4")", "unexpected end of hex escape at line 1 column 6"},
-      {R"("\ud800\udc0")", "unexpected end of hex escape at line 1 column 13"},
+      {R"("\ud800")", "unexpected end of hex escape at line 1 column 8"},
+      {R"("\ud800x")", "unexpected end of hex escape at line 1 column 8"},
+      {R"("\ud800\n")", "unexpected end of hex escape at line 1 column 9"},
   };
   for (const auto& [input, expected] : cases) {
     const auto result = json::parse(input);
@@ -232,6 +232,29 @@ TEST(JsonReader, ReportsErrorsWithPosition) {
 TEST(JsonReader, MessagesNotRaisedByTheReader) {
   // Every place that needs a string is a key, reported as "key must be a string".
   EXPECT_EQ(json::message(json::ErrorCode::expected_quote), "expected `\"`");
+  // A lone trailing surrogate is reported as a lone surrogate, so no code point is ever invalid.
+  EXPECT_EQ(json::message(json::ErrorCode::invalid_unicode_code_point), "invalid unicode code point");
+}
+
+// The column is that of the last byte read: the hex digit that completes a
+// surrogate without its partner, or the byte that breaks the escape.
+TEST(JsonReader, HexEscapeErrors) {
+  const Case cases[] = {
+      {R"(["\uD800"])", "unexpected end of hex escape at line 1 column 9"},
+      {R"(["\uD800\"])", "unexpected end of hex escape at line 1 column 10"},
+      {R"(["\uD800\x0041"])", "unexpected end of hex escape at line 1 column 10"},
+      {R"(["\uDC00"])", "lone leading surrogate in hex escape at line 1 column 8"},
+      {R"(["\uD800\u0041"])", "lone leading surrogate in hex escape at line 1 column 14"},
+      {R"(["\uDBFF\uDBFF"])", "lone leading surrogate in hex escape at line 1 column 14"},
+      {R"(["\u12G4"])", "invalid escape at line 1 column 7"},
+      {R"(["\uD800\uDC0G"])", "invalid escape at line 1 column 14"},
+      {R"(["\u"])", "invalid escape at line 1 column 5"},
+  };
+  for (const auto& [input, expected] : cases) {
+    const auto result = json::parse(input);
+    ASSERT_TRUE(result.error) << input;
+    EXPECT_EQ(result.error->text(), expected) << input;
+  }
 }
 
 TEST(JsonReader, NestingBudget) {
