@@ -17,8 +17,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<LinRegChannel, CoreError> create(std::uint64_t n, double k) {
-        if (auto e = period_error(n)) return std::unexpected(*e);
         if (n < 2) return std::unexpected(CoreError::invalid_period("linear regression channel needs period >= 2"));
+        if (auto e = period_error(n)) return std::unexpected(*e);
         return LinRegChannel(n, k);
     }
 

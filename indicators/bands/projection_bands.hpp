@@ -19,8 +19,8 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<ProjectionBands, CoreError> create(std::uint64_t n) {
-        if (auto e = period_error(n)) return std::unexpected(*e);
         if (n < 2) return std::unexpected(CoreError::invalid_period("projection bands need period >= 2"));
+        if (auto e = period_error(n)) return std::unexpected(*e);
         return ProjectionBands(n);
     }
 

@@ -17,8 +17,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<StandardErrorBands, CoreError> create(std::uint64_t n, double k) {
-        if (auto e = period_error(n)) return std::unexpected(*e);
         if (n < 3) return std::unexpected(CoreError::invalid_period("standard error bands need period >= 3"));
+        if (auto e = period_error(n)) return std::unexpected(*e);
         return StandardErrorBands(n, k);
     }
 

@@ -18,8 +18,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<CorrelationTrendIndicator, CoreError> create(std::uint64_t n) {
-        if (auto e = period_error(n)) return std::unexpected(*e);
         if (n < 2) return std::unexpected(CoreError::invalid_period("CTI needs period >= 2"));
+        if (auto e = period_error(n)) return std::unexpected(*e);
         return CorrelationTrendIndicator(n);
     }
 

@@ -16,8 +16,8 @@ public:
     static constexpr InputKind input = InputKind::Trades;
 
     static std::expected<RollMeasure, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 3) return std::unexpected(CoreError::invalid_period("Roll measure needs period >= 3"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return RollMeasure(period);
     }
 

@@ -16,8 +16,8 @@ public:
     static constexpr InputKind input = InputKind::Trades;
 
     static std::expected<TradeSignAutocorrelation, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("trade-sign autocorrelation needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return TradeSignAutocorrelation(period);
     }
 

@@ -18,8 +18,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<Cfo, CoreError> create(std::uint64_t n) {
-        if (auto e = period_error(n)) return std::unexpected(*e);
         if (n < 2) return std::unexpected(CoreError::invalid_period("linear regression needs period >= 2"));
+        if (auto e = period_error(n)) return std::unexpected(*e);
         return Cfo(n);
     }
 

@@ -18,8 +18,8 @@ public:
     static std::expected<Inertia, CoreError> create(std::uint64_t n, std::uint64_t m) {
         auto rvi = RviVolatility::create(n);
         if (!rvi) return std::unexpected(rvi.error());
-        if (auto e = period_error(m)) return std::unexpected(*e);
         if (m < 2) return std::unexpected(CoreError::invalid_period("linear regression needs period >= 2"));
+        if (auto e = period_error(m)) return std::unexpected(*e);
         return Inertia(*rvi, m);
     }
 

@@ -18,7 +18,7 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<Pmo, CoreError> create(std::uint64_t r, std::uint64_t s) {
-        if (auto e = period_error(r, s)) return std::unexpected(*e);
+        if (auto e = period_limit_error(r, s)) return std::unexpected(*e);
         if (r < 2 || s < 2) return std::unexpected(CoreError::invalid_period("PMO smoothing periods must be >= 2"));
         return Pmo(r, s);
     }

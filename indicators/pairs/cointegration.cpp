@@ -22,7 +22,7 @@ public:
     static constexpr InputKind input = InputKind::Pair;
 
     static std::expected<Cointegration, CoreError> create(std::uint64_t period, std::uint64_t adf_lags) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         // N ≥ 2·lags + 4 without forming 2·lags + 4, which wraps for the largest counts.
         if (period < 4 || (period - 4) / 2 < adf_lags)
             return std::unexpected(CoreError::invalid_period("cointegration needs period >= 2*adf_lags + 4"));

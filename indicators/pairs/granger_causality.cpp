@@ -21,7 +21,7 @@ public:
     static constexpr InputKind input = InputKind::Pair;
 
     static std::expected<GrangerCausality, CoreError> create(std::uint64_t period, std::uint64_t lag) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         if (lag < 1) return std::unexpected(CoreError::invalid_period("granger causality needs lag >= 1"));
         // N ≥ 3·lag + 2 without forming 3·lag + 2, which wraps for the largest counts.
         if (period < 2 || (period - 2) / 3 < lag)

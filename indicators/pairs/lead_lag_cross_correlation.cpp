@@ -22,8 +22,8 @@ public:
     static constexpr InputKind input = InputKind::Pair;
 
     static std::expected<LeadLagCrossCorrelation, CoreError> create(std::uint64_t window, std::uint64_t max_lag) {
-        if (auto e = period_error(window)) return std::unexpected(*e);
         if (window < 2) return std::unexpected(CoreError::invalid_period("lead-lag cross-correlation needs window >= 2"));
+        if (auto e = period_error(window)) return std::unexpected(*e);
         if (max_lag < 1) return std::unexpected(CoreError::invalid_period("lead-lag cross-correlation needs max_lag >= 1"));
         // The rings hold W + 2L values: compared before adding, as 2L alone can wrap.
         if (max_lag > (MAX_PERIOD - window) / 2) return std::unexpected(CoreError::invalid_period(MAX_PERIOD_MESSAGE));

@@ -19,7 +19,7 @@ public:
     static constexpr InputKind input = InputKind::Pair;
 
     static std::expected<PairSpreadZScore, CoreError> create(std::uint64_t beta_period, std::uint64_t z_period) {
-        if (auto e = period_error(beta_period, z_period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(beta_period, z_period)) return std::unexpected(*e);
         if (beta_period < 2) return std::unexpected(CoreError::invalid_period("pair spread z-score needs beta_period >= 2"));
         if (z_period < 2) return std::unexpected(CoreError::invalid_period("pair spread z-score needs z_period >= 2"));
         return PairSpreadZScore(beta_period, z_period);

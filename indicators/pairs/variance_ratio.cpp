@@ -18,7 +18,7 @@ public:
     static constexpr InputKind input = InputKind::Pair;
 
     static std::expected<VarianceRatio, CoreError> create(std::uint64_t period, std::uint64_t q) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         if (q < 2) return std::unexpected(CoreError::invalid_period("variance ratio needs q >= 2"));
         // N ≥ q + 2 without forming q + 2, which wraps for the largest counts.
         if (period < 2 || period - 2 < q)

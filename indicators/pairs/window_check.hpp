@@ -7,12 +7,11 @@
 
 namespace ostrel {
 
-// The common window check followed by a member's own minimum length, which fails with
-// `message` (InvalidPeriod).
+// A member's own minimum length (failing with `message`, InvalidPeriod) comes first, so a
+// minimum above 1 also answers a length of 0; then the common window check.
 inline std::optional<CoreError> window_error(std::uint64_t n, std::uint64_t min, const char* message) {
-    if (auto e = period_error(n)) return e;
-    if (n < min) return CoreError::invalid_period(message);
-    return std::nullopt;
+    if (min > 1 && n < min) return CoreError::invalid_period(message);
+    return period_error(n);
 }
 
 }  // namespace ostrel

@@ -21,8 +21,8 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<RoundingPattern, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 5) return std::unexpected(CoreError::invalid_period(Side::too_short));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return RoundingPattern(static_cast<std::size_t>(period));
     }
 

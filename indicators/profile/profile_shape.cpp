@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "indicators/core/catalogue.hpp"
+#include "indicators/core/period.hpp"
 #include "indicators/profile/profile_window.hpp"
 
 namespace ostrel {
@@ -14,9 +15,12 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<ProfileShape, CoreError> create(std::uint64_t period, std::uint64_t bins) {
+        // The bin minimum also covers 0 bins; the window keeps its own checks.
+        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(bins)) return std::unexpected(*e);
+        if (bins < 3) return std::unexpected(CoreError::invalid_period("profile shape needs bins >= 3"));
         auto profile = ProfileWindow::create(period, bins);
         if (!profile) return std::unexpected(profile.error());
-        if (bins < 3) return std::unexpected(CoreError::invalid_period("profile shape needs bins >= 3"));
         return ProfileShape(std::move(*profile));
     }
 

@@ -17,8 +17,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<CommonSenseRatio, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("common sense ratio needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return CommonSenseRatio(period);
     }
 

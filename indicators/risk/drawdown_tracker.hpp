@@ -106,8 +106,10 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<DrawdownMember, CoreError> create(std::uint64_t period) {
+        // A stated minimum also covers 0; without one, 0 is ZeroPeriod.
+        if constexpr (Rule::min_period > 1)
+            if (period < Rule::min_period) return std::unexpected(CoreError::invalid_period(Rule::too_short));
         if (auto e = period_error(period)) return std::unexpected(*e);
-        if (period < Rule::min_period) return std::unexpected(CoreError::invalid_period(Rule::too_short));
         return DrawdownMember(period);
     }
 

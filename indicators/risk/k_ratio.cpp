@@ -19,8 +19,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<KRatio, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 3) return std::unexpected(CoreError::invalid_period("k-ratio needs period >= 3"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return KRatio(period);
     }
 
@@ -29,9 +29,9 @@ public:
         returns_.push(r);
         flat_.push(r);
         if (!returns_.full()) return std::nullopt;
-        // Equal returns lie on a straight line: the residual is 0, whatever rounding the
-        // cumulative sums pick up.
-        if (flat_.covers(returns_.size())) return 0.0;
+        // When every return after the oldest is equal the cumulative sums lie on a straight
+        // line: the residual is 0, whatever rounding the sums pick up.
+        if (flat_.covers(returns_.size() - 1)) return 0.0;
 
         double c = 0.0, i = 1.0, sc = 0.0, sxc = 0.0;
         returns_.for_each([&](double v) {

@@ -16,8 +16,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<M2Measure, CoreError> create(std::uint64_t period, double risk_free, double benchmark_sd) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("m2 measure needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         if (!std::isfinite(risk_free) || !(std::isfinite(benchmark_sd) && benchmark_sd >= 0.0))
             return std::unexpected(CoreError::invalid_parameter(
                 "risk_free must be finite and benchmark_stddev finite and non-negative"));

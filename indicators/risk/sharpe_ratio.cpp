@@ -15,8 +15,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<SharpeRatio, CoreError> create(std::uint64_t period, double rf) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("sharpe ratio needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return SharpeRatio(period, rf);
     }
 

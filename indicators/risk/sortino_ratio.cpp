@@ -18,8 +18,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<SortinoRatio, CoreError> create(std::uint64_t period, double target) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("sortino ratio needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return SortinoRatio(period, target);
     }
 

@@ -27,9 +27,9 @@ class TailRiskMember {
 public:
     static constexpr InputKind input = InputKind::Close;
 
-    // The window, then the confidence, then the minimum of 2.
+    // The window limit, then the confidence, then the minimum of 2 (which also covers 0).
     static std::expected<TailRiskMember, CoreError> create(std::uint64_t period, double confidence) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         if (!(confidence > 0.0 && confidence < 1.0))
             return std::unexpected(CoreError::invalid_period("confidence must lie strictly between 0 and 1"));
         if (period < 2) return std::unexpected(CoreError::invalid_period(Rule::too_short));

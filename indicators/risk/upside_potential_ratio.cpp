@@ -17,7 +17,7 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<UpsidePotentialRatio, CoreError> create(std::uint64_t period, double mar) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         if (!std::isfinite(mar)) return std::unexpected(CoreError::invalid_parameter("mar must be finite"));
         if (period < 2)
             return std::unexpected(CoreError::invalid_period("upside potential ratio needs period >= 2"));

@@ -19,7 +19,7 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<Autocorrelation, CoreError> create(std::uint64_t period, std::uint64_t lag) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         if (lag < 1) return std::unexpected(CoreError::invalid_period("autocorrelation lag must be >= 1"));
         if (period <= lag) return std::unexpected(CoreError::invalid_period("autocorrelation needs period > lag"));
         return Autocorrelation(period, lag);

@@ -21,7 +21,7 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<HurstExponent, CoreError> create(std::uint64_t period, std::uint64_t chunks) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         if (chunks < 2) return std::unexpected(CoreError::invalid_period("Hurst chunks must be >= 2"));
         // N ≥ 2·chunks without forming 2·chunks, which wraps for the largest counts.
         if (period / 2 < chunks)

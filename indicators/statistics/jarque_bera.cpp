@@ -18,8 +18,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<JarqueBera, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 4) return std::unexpected(CoreError::invalid_period("Jarque-Bera needs period >= 4"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return JarqueBera(period);
     }
 

@@ -19,7 +19,7 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<RegimeLabel, CoreError> create(std::uint64_t vol_period, std::uint64_t lookback) {
-        if (auto e = period_error(vol_period, lookback)) return std::unexpected(*e);
+        if (auto e = period_limit_error(vol_period, lookback)) return std::unexpected(*e);
         if (vol_period < 2) return std::unexpected(CoreError::invalid_period("regime label needs vol_period >= 2"));
         if (lookback < 2) return std::unexpected(CoreError::invalid_period("regime label needs lookback >= 2"));
         return RegimeLabel(vol_period, lookback);

@@ -21,7 +21,7 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<SampleEntropy, CoreError> create(std::uint64_t period, std::uint64_t m, double r_factor) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period)) return std::unexpected(*e);
         // N ≥ m + 2 without forming m + 2, which wraps for the largest m.
         if (period < 2 || period - 2 < m)
             return std::unexpected(CoreError::invalid_period("sample entropy needs period >= m + 2"));

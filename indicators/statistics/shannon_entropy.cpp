@@ -21,7 +21,8 @@ public:
 
     static std::expected<ShannonEntropy, CoreError> create(std::uint64_t period, std::uint64_t bins) {
         // The bin count divides the range and bounds the histogram like a window length.
-        if (auto e = period_error(period, bins)) return std::unexpected(*e);
+        if (auto e = period_error(period)) return std::unexpected(*e);
+        if (auto e = period_limit_error(bins)) return std::unexpected(*e);
         if (bins < 2) return std::unexpected(CoreError::invalid_period("Shannon entropy needs bins >= 2"));
         return ShannonEntropy(period, bins);
     }

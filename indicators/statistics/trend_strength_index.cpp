@@ -18,8 +18,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<TrendStrengthIndex, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("period must be >= 2 for a regression"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return TrendStrengthIndex(period);
     }
 

@@ -16,8 +16,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<Tsf, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("time series forecast needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return Tsf(period);
     }
 

@@ -16,8 +16,8 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<NewPriceLines, CoreError> create(std::uint64_t count) {
-        if (auto e = period_error(count)) return std::unexpected(*e);
         if (count < 2) return std::unexpected(CoreError::invalid_period("new price lines count must be >= 2"));
+        if (auto e = period_error(count)) return std::unexpected(*e);
         return NewPriceLines(count);
     }
 

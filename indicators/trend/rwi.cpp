@@ -21,8 +21,8 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<Rwi, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("RWI requires period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return Rwi(period);
     }
 

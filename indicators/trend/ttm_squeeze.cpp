@@ -25,9 +25,9 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<TtmSqueeze, CoreError> create(std::uint64_t period, double k_bb, double k_kc) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2)
             return std::unexpected(CoreError::invalid_period("TTM squeeze needs period >= 2 for the momentum regression"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return TtmSqueeze(period, k_bb, k_kc);
     }
 

@@ -18,8 +18,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<BipowerVariation, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("bipower variation period must be >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return BipowerVariation(period);
     }
 

@@ -20,8 +20,8 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<ChoppinessIndex, CoreError> create(std::uint64_t period) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("choppiness index needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return ChoppinessIndex(period);
     }
 

@@ -19,9 +19,9 @@ public:
 
     static std::expected<HistoricalVolatility, CoreError> create(std::uint64_t period,
                                                                   std::uint64_t periods_per_year) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2)
             return std::unexpected(CoreError::invalid_period("historical volatility period must be >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return HistoricalVolatility(period, periods_per_year);
     }
 

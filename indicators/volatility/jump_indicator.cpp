@@ -19,8 +19,8 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<JumpIndicator, CoreError> create(std::uint64_t period, double threshold) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("jump indicator needs period >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         if (!(std::isfinite(threshold) && threshold > 0.0))
             return std::unexpected(
                 CoreError::invalid_parameter("jump indicator threshold must be finite and positive"));

@@ -22,7 +22,7 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<VolatilityCone, CoreError> create(std::uint64_t window, std::uint64_t lookback) {
-        if (auto e = period_error(window, lookback)) return std::unexpected(*e);
+        if (auto e = period_limit_error(window, lookback)) return std::unexpected(*e);
         if (window < 2 || lookback < 2)
             return std::unexpected(CoreError::invalid_period("volatility cone window and lookback must both be >= 2"));
         return VolatilityCone(window, lookback);

@@ -18,7 +18,7 @@ public:
     static constexpr InputKind input = InputKind::Close;
 
     static std::expected<VolatilityOfVolatility, CoreError> create(std::uint64_t period, std::uint64_t outer) {
-        if (auto e = period_error(period, outer)) return std::unexpected(*e);
+        if (auto e = period_limit_error(period, outer)) return std::unexpected(*e);
         if (period < 2 || outer < 2)
             return std::unexpected(CoreError::invalid_period("vol-of-vol windows must both be >= 2"));
         return VolatilityOfVolatility(period, outer);

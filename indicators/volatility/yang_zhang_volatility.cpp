@@ -23,8 +23,8 @@ public:
 
     static std::expected<YangZhangVolatility, CoreError> create(std::uint64_t period,
                                                                  std::uint64_t periods_per_year) {
-        if (auto e = period_error(period)) return std::unexpected(*e);
         if (period < 2) return std::unexpected(CoreError::invalid_period("Yang-Zhang period must be >= 2"));
+        if (auto e = period_error(period)) return std::unexpected(*e);
         return YangZhangVolatility(period, periods_per_year);
     }
 

@@ -22,8 +22,8 @@ public:
     static constexpr InputKind input = InputKind::Candle;
 
     static std::expected<KaseDevStop, CoreError> create(std::uint64_t n, double k) {
-        if (auto e = period_error(n)) return std::unexpected(*e);
         if (n < 2) return std::unexpected(CoreError::invalid_period("Kase DevStop period must be >= 2"));
+        if (auto e = period_error(n)) return std::unexpected(*e);
         if (auto e = multiplier_error(k)) return std::unexpected(*e);
         return KaseDevStop(n, k);
     }

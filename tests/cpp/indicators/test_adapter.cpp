@@ -107,7 +107,8 @@ TEST(Adapter, AbsentFeedsYieldNothing) {
 
 TEST(Adapter, MultiOutputPrimaryIsTheFirstNamedOutput) {
     auto ind = make<TwoOutputs>();
-    ind->set_output_names("up,down");
+    static constexpr std::string_view names[] = {"up", "down"};
+    ind->set_output_names(names);
     StepView s;
     s.candle.close = 3;
     EXPECT_FALSE(ind->update(s));
@@ -121,8 +122,8 @@ TEST(Adapter, MultiOutputPrimaryIsTheFirstNamedOutput) {
 
 TEST(Adapter, RunFillsColumnsLikeRepeatedUpdates) {
     std::vector<Candle> candles{{0, 1, 2, 0.5, 1, 1}, {0, 1, 0.5, 2, 1, 1}, {0, 1, 3, 0.5, 3, 1}};
-    SeriesView series;
-    series.candles = candles;
+    const CandleColumns columns(candles);
+    SeriesView series = columns.view();
     std::vector<double> out(3);
     double* cols[] = {out.data()};
     make<CountCandles>()->run(series, cols);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/bands/true_range.hpp"
 #include "indicators/bands/wilder_atr.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -22,44 +21,8 @@ Candle hlc(double high, double low, double close, double volume = 1.0) {
     return candle(close, high, low, close, volume);
 }
 
-std::vector<Candle> random_candles(std::size_t n, unsigned seed = 11) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 0.8);
-    std::vector<Candle> out;
-    double x = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = x;
-        x += step(rng);
-        out.push_back(candle(open, std::max(open, x) + wick(rng), std::min(open, x) - wick(rng), x,
-                             1.0 + wick(rng)));
-    }
-    return out;
-}
-
-std::vector<double> closes_of(const std::vector<Candle>& candles) {
-    std::vector<double> out;
-    for (const Candle& c : candles) out.push_back(c.close);
-    return out;
-}
-
-// One row per step: the primary value followed by the named outputs; empty without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows collect(Indicator& ind, const std::vector<Candle>& candles) {
-    Rows rows;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        std::vector<double> row;
-        if (auto v = ind.update(s)) {
-            row.push_back(*v);
-            for (const auto& [name, value] : ind.extra_outputs()) row.push_back(value);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
+// Candles with volume 1 plus a wick's length.
+const Walk walk{.volume = Walk::Volume::OnePlusWick};
 
 // Close members see only the close; feeding them candles whose fields all equal the close
 // mirrors run_closes.
@@ -67,18 +30,6 @@ std::vector<Candle> as_candles(const std::vector<double>& closes) {
     std::vector<Candle> out;
     for (double c : closes) out.push_back(Candle{0, c, c, c, c, 0.0});
     return out;
-}
-
-Rows collect(const Case& c, const std::vector<Candle>& candles) {
-    auto ind = make(c.name, c.params);
-    if (!ind) return {};
-    return collect(*ind, ind->input_kind() == InputKind::Close ? as_candles(closes_of(candles)) : candles);
-}
-
-std::vector<std::string> output_names(const Indicator& ind) {
-    std::vector<std::string> names;
-    for (const auto& [name, value] : ind.extra_outputs()) names.push_back(name);
-    return names;
 }
 
 const double s23 = std::sqrt(2.0 / 3.0);
@@ -189,17 +140,7 @@ TEST(BandsExamples, KnownValues) {
          {hlc(11, 9, 10, 0), hlc(11, 9, 10, 1), hlc(14, 10, 12, 3)},
          {{}, {10, 10, 10, 10, 0}, {11.5 + 2 * std::sqrt(0.75), 11.5 + 2 * std::sqrt(0.75), 11.5, 11.5 - 2 * std::sqrt(0.75), std::sqrt(0.75)}}},
     };
-    for (const auto& e : examples) {
-        auto ind = make(e.c.name, e.c.params);
-        ASSERT_TRUE(ind) << label(e.c);
-        const Rows got = collect(*ind, e.input);
-        ASSERT_EQ(got.size(), e.want.size()) << label(e.c);
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            ASSERT_EQ(got[i].size(), e.want[i].size()) << label(e.c) << " step " << i + 1;
-            for (std::size_t j = 0; j < got[i].size(); ++j)
-                EXPECT_NEAR(got[i][j], e.want[i][j], 1e-12) << label(e.c) << " step " << i + 1 << " output " << j;
-        }
-    }
+    for (const auto& e : examples) EXPECT_TRUE(matches(collect(e.c, e.input), e.want, near(1e-12))) << label(e.c);
 }
 
 TEST(BandsOutputs, NamedOutputsInCatalogueOrderWithTheFirstAsPrimary) {
@@ -229,11 +170,11 @@ TEST(BandsOutputs, NamedOutputsInCatalogueOrderWithTheFirstAsPrimary) {
         {{"HurstChannel", {3, 2}}, ulm},
         {{"VwapStdDevBands", {2}}, {"upper", "middle", "lower", "stddev"}},
     };
-    const auto candles = random_candles(40);
+    const auto candles = random_candles(40, walk);
     for (const auto& n : cases) {
         auto ind = make(n.c.name, n.c.params);
         ASSERT_TRUE(ind) << label(n.c);
-        const Rows rows = collect(*ind, ind->input_kind() == InputKind::Close ? as_candles(closes_of(candles)) : candles);
+        const Rows rows = collect(*ind, candles);
         ASSERT_FALSE(rows.back().empty()) << label(n.c);
         EXPECT_EQ(output_names(*ind), n.names) << label(n.c);
         if (n.names.empty()) continue;
@@ -265,16 +206,14 @@ TEST(BandsWarmup, FirstValueAtWarmupPeriod) {
         {{"FractalChaosBands", {2}}, 5},      {{"Donchian", {1}}, 1},
     };
     // Bar 3 spans every other bar, so it is a fractal high and low as soon as 5 bars are held.
-    auto candles = random_candles(30);
+    auto candles = random_candles(30, walk);
     candles[2] = hlc(1000, 1, 500);
     for (const auto& w : cases) {
         auto ind = make(w.c.name, w.c.params);
         ASSERT_TRUE(ind) << label(w.c);
         EXPECT_EQ(ind->warmup_period(), w.warmup) << label(w.c);
         const Rows rows = collect(w.c, candles);
-        std::size_t first = 0;
-        for (std::size_t i = 0; i < rows.size() && first == 0; ++i)
-            if (!rows[i].empty()) first = i + 1;
+        const std::size_t first = first_value_at(rows);
         EXPECT_EQ(first, w.warmup) << label(w.c);
         for (std::size_t i = first; i < rows.size(); ++i) EXPECT_FALSE(rows[i].empty()) << label(w.c) << " step " << i + 1;
     }
@@ -342,7 +281,7 @@ TEST(BandsConstruction, Messages) {
         {{"BomarBands", {20, 1}}, "ok"},
         {{"BomarBands", {1e-20, 1.5}}, zero},
         {{"ProjectionBands", {1}}, "invalid period: projection bands need period >= 2"},
-        {{"ProjectionBands", {1e-20}}, zero},
+        {{"ProjectionBands", {1e-20}}, "invalid period: projection bands need period >= 2"},
         {{"ProjectionBands", {2}}, "ok"},
         {{"LinRegChannel", {1, 2}}, "invalid period: linear regression channel needs period >= 2"},
         {{"LinRegChannel", {2, 0}}, "ok"},
@@ -357,12 +296,7 @@ TEST(BandsConstruction, Messages) {
         {{"VwapStdDevBands", {-1}}, "ok"},
         {{"VwapStdDevBands", {}}, "missing parameter #0"},
     };
-    for (const auto& m : cases) {
-        const std::string want = m.want == "ok" ? "ok"
-                                                : std::string("invalid parameters for indicator ") +
-                                                      (m.shown ? m.shown : m.c.name) + ": " + m.want;
-        EXPECT_EQ(create_error(m.c.name, m.c.params), want) << label(m.c);
-    }
+    for (const auto& m : cases) expect_creation(m.c, m.want, m.shown);
 }
 
 // A non-finite close or an invalid candle changes nothing: the other steps are as without it.
@@ -376,38 +310,26 @@ TEST(BandsSkipping, UnusableInputsLeaveNoTrace) {
         {"LinRegChannel", {4, 1}},    {"StandardErrorBands", {4, 1}}, {"HurstChannel", {4, 1}},
         {"VwapStdDevBands", {2}},
     };
-    const auto clean = random_candles(60);
+    const auto clean = random_candles(60, walk);
     const std::vector<std::size_t> at{0, 2, 3, 9, 30, 31};  // insertion points in the clean series
     for (const Case& c : members) {
-        auto a = make(c.name, c.params);
-        auto b = make(c.name, c.params);
-        ASSERT_TRUE(a && b) << label(c);
-        const bool closes = a->input_kind() == InputKind::Close;
+        auto probe = make(c.name, c.params);
+        ASSERT_TRUE(probe) << label(c);
+        const bool closes = probe->input_kind() == InputKind::Close;
         const auto base = closes ? as_candles(closes_of(clean)) : clean;
-        std::vector<Candle> dirty;
-        std::vector<bool> inserted;
-        for (std::size_t i = 0, k = 0; i < base.size(); ++i) {
-            for (; k < at.size() && at[k] == i; ++k) {
-                Candle bad = base[i];
-                if (closes) bad.close = k % 2 ? Inf : NaN;
-                else if (k % 2) bad.low = bad.high + 1;  // low above high
-                else bad.volume = -1;
-                dirty.push_back(bad);
-                inserted.push_back(true);
+        const auto mixed = with_unusable(base, [&](std::size_t i) {
+            std::vector<Candle> bad;
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                if (at[k] != i) continue;
+                Candle b = base[i];
+                if (closes) b.close = k % 2 ? Inf : NaN;
+                else if (k % 2) b.low = b.high + 1;  // low above high
+                else b.volume = -1;
+                bad.push_back(b);
             }
-            dirty.push_back(base[i]);
-            inserted.push_back(false);
-        }
-        const Rows want = collect(*a, base);
-        const Rows got = collect(*b, dirty);
-        for (std::size_t i = 0, j = 0; i < got.size(); ++i) {
-            if (inserted[i]) {
-                EXPECT_TRUE(got[i].empty()) << label(c) << " inserted step " << i + 1;
-                continue;
-            }
-            EXPECT_EQ(got[i], want[j]) << label(c) << " clean step " << j + 1;
-            ++j;
-        }
+            return bad;
+        });
+        expect_unusable_steps_change_nothing(c, mixed);
     }
 }
 
@@ -424,7 +346,7 @@ TEST(BandsFlatWindows, BandsCoincideExactly) {
     const std::vector<Case> from_start{{"Keltner", {3, 5, 1}}, {"AtrBands", {4, 1}}, {"StarcBands", {3, 4, 1}},
                                        {"VwapStdDevBands", {2}}};
     const double v = 100.1;
-    auto varied = random_candles(37);
+    auto varied = random_candles(37, walk);
     for (int i = 0; i < 12; ++i) varied.push_back(hlc(v, v, v));
     const std::vector<Candle> flat(12, hlc(v, v, v));
     auto check = [&](const Case& c, const std::vector<Candle>& candles) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/core/catalogue.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -51,24 +51,7 @@ std::size_t first_value(const std::string& name) {
 
 // Varied valid candles: bodies of both colours and none, shadows from none to long.
 std::vector<Candle> mixed_series(std::size_t n) {
-    std::uint64_t s = 7;
-    const auto next = [&s] {
-        std::uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return static_cast<double>((z ^ (z >> 31)) % 1000) / 1000.0;
-    };
-    std::vector<Candle> out;
-    double level = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        level += (next() - 0.5) * 6.0;
-        const double o = level;
-        const double c = next() < 0.1 ? o : o + (next() - 0.5) * 4.0;
-        const double h = std::max(o, c) + (next() < 0.3 ? 0.0 : next() * 3.0);
-        const double l = std::min(o, c) - (next() < 0.3 ? 0.0 : next() * 3.0);
-        out.push_back(k(o, h, l, c));
-    }
-    return out;
+    return random_candles(n, Walk{.seed = 7, .step = 3.0, .wick_max = 3.0, .doji = 0.1, .shaved = 0.3});
 }
 
 struct Formation {
@@ -364,30 +347,13 @@ TEST(CandlestickFamily, InvalidCandlesAreSkippedWithoutStateChange) {
     const std::vector<Candle> clean = busy_series();
     const std::vector<Candle> invalid = {k(100, 101, 99, NaN), k(100, 99, 101, 100), candle(100, 101, 99, 100, -1),
                                          k(102, 101, 99, 100)};
-    std::vector<Candle> mixed;
-    std::vector<bool> valid;
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (i % 3 == 1) {
-            mixed.push_back(invalid[i % invalid.size()]);
-            valid.push_back(false);
-        }
-        mixed.push_back(clean[i]);
-        valid.push_back(true);
-    }
+    const auto mixed = with_unusable(clean, [&](std::size_t i) {
+        return i % 3 == 1 ? std::vector<Candle>{invalid[i % invalid.size()]} : std::vector<Candle>{};
+    });
     for (const auto& [name, length] : lengths()) {
         const std::vector<double> want = run_candles(name, {}, clean);
         EXPECT_NE(std::count_if(want.begin(), want.end(), [](double v) { return v == 1.0 || v == -1.0; }), 0) << name;
-        const std::vector<double> got = run_candles(name, {}, mixed);
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (!valid[i]) {
-                EXPECT_TRUE(std::isnan(got[i])) << name << " step " << i + 1;
-                continue;
-            }
-            if (std::isnan(want[j])) EXPECT_TRUE(std::isnan(got[i])) << name << " step " << i + 1;
-            else EXPECT_EQ(got[i], want[j]) << name << " step " << i + 1;
-            ++j;
-        }
+        expect_unusable_steps_change_nothing(Case{name.c_str(), {}}, mixed);
     }
 }
 

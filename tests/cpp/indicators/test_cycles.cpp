@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -61,12 +61,6 @@ const std::vector<Member> members{
     {{"WavePm", {10, 5}}, 24, 24},
 };
 
-void expect_near_all(const std::vector<double>& got, const std::vector<double>& want, const char* what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < want.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], 1e-12) << what << " step " << i + 1;
-}
-
 }  // namespace
 
 TEST(CyclesWarmup, FirstValueAndReportedWarmup) {
@@ -83,27 +77,12 @@ TEST(CyclesWarmup, FirstValueAndReportedWarmup) {
 }
 
 TEST(CyclesSkip, NonFiniteClosesChangeNothing) {
-    const auto xs = wave(150);
-    std::vector<double> holes;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        if (i == 1 || i == 40 || i == 77) holes.push_back(NaN);
-        if (i == 60) holes.push_back(Inf);
-        holes.push_back(xs[i]);
-    }
-    for (const auto& m : members) {
-        const auto clean = run_closes(m.c.name, m.c.params, xs);
-        const auto gappy = run_closes(m.c.name, m.c.params, holes);
-        std::vector<double> kept;
-        for (std::size_t i = 0; i < holes.size(); ++i) {
-            if (std::isfinite(holes[i])) kept.push_back(gappy[i]);
-            else EXPECT_TRUE(std::isnan(gappy[i])) << label(m.c) << " step " << i + 1;
-        }
-        ASSERT_EQ(kept.size(), clean.size()) << label(m.c);
-        for (std::size_t i = 0; i < clean.size(); ++i) {
-            if (std::isnan(clean[i])) EXPECT_TRUE(std::isnan(kept[i])) << label(m.c) << " step " << i + 1;
-            else EXPECT_EQ(kept[i], clean[i]) << label(m.c) << " step " << i + 1;
-        }
-    }
+    const auto holes = with_unusable(wave(150), [](std::size_t i) {
+        if (i == 1 || i == 40 || i == 77) return std::vector<double>{NaN};
+        if (i == 60) return std::vector<double>{Inf};
+        return std::vector<double>{};
+    });
+    for (const auto& m : members) expect_unusable_steps_change_nothing(m.c, holes);
 }
 
 // Fed a constant, filters give exactly that constant and oscillators exactly their flat
@@ -151,23 +130,25 @@ TEST(CyclesFlat, ConstantSeriesGivesExactValues) {
 TEST(CyclesFilters, RecursionsFromTheirStartValues) {
     const std::vector<double> xs{10, 11, 13, 12, 15, 14, 16, 18, 17, 19};
     // The super smoother passes its first two closes through.
-    expect_near_all(run_closes("SuperSmoother", {10}, xs),
-                    {10, 11, 11.664435503054584, 12.1492390124322, 12.690615607962771,
-                     13.371378421034834, 14.063694315385543, 15.091860124685896,
-                     16.124412251285698, 17.023928780046088},
-                    "SuperSmoother(10)");
+    EXPECT_TRUE(matches(run_closes("SuperSmoother", {10}, xs),
+                        {10, 11, 11.664435503054584, 12.1492390124322, 12.690615607962771,
+                         13.371378421034834, 14.063694315385543, 15.091860124685896,
+                         16.124412251285698, 17.023928780046088},
+                        near(1e-12)))
+        << "SuperSmoother(10)";
     const std::vector<double> hp{0.0, 0.0, 0.6654797153717678, -1.155886622098186,
                                  0.9365235901245318, -1.0180016151859836, 0.33709985883365595,
                                  0.8318043267231843, -1.0802550623935776, 0.30023528668872396};
-    expect_near_all(run_closes("HighpassFilter", {10}, xs), hp, "HighpassFilter(10)");
+    EXPECT_TRUE(matches(run_closes("HighpassFilter", {10}, xs), hp, near(1e-12))) << "HighpassFilter(10)";
     std::vector<double> decycled;
     for (std::size_t i = 0; i < xs.size(); ++i) decycled.push_back(xs[i] - hp[i]);
-    expect_near_all(run_closes("Decycler", {10}, xs), decycled, "Decycler(10)");
-    expect_near_all(run_closes("BandpassFilter", {10, 0.3}, xs),
-                    {0.0, 0.0, 0.4806010526632103, 0.8132527763796301, 1.098852260057059,
-                     1.2608619222612127, 1.1267110408441665, 1.3149229530359534,
-                     1.1812376793804704, 0.8716741873816168},
-                    "BandpassFilter(10,0.3)");
+    EXPECT_TRUE(matches(run_closes("Decycler", {10}, xs), decycled, near(1e-12))) << "Decycler(10)";
+    EXPECT_TRUE(matches(run_closes("BandpassFilter", {10, 0.3}, xs),
+                        {0.0, 0.0, 0.4806010526632103, 0.8132527763796301, 1.098852260057059,
+                         1.2608619222612127, 1.1267110408441665, 1.3149229530359534,
+                         1.1812376793804704, 0.8716741873816168},
+                        near(1e-12)))
+        << "BandpassFilter(10,0.3)";
     // Until the eighth close the trendline is the 1-2-1 average, missing closes replaced by x.
     const auto it = run_closes("InstantaneousTrendline", {10}, xs);
     EXPECT_EQ(it[0], 10.0);
@@ -246,10 +227,8 @@ TEST(CyclesOutputs, NamedOutputsInOrder) {
     auto phasor = make("HtPhasor", {});
     ASSERT_TRUE(mama && fama && phasor);
     for (double x : xs) {
-        StepView s;
-        s.candle = Candle{0, x, x, x, x, 0.0};
-        const auto m = mama->update(s);
-        const auto f = fama->update(s);
+        const auto m = mama->update(step_of(x));
+        const auto f = fama->update(step_of(x));
         ASSERT_EQ(m.has_value(), f.has_value());
         if (!m) continue;
         const auto named = mama->extra_outputs();
@@ -259,11 +238,7 @@ TEST(CyclesOutputs, NamedOutputsInOrder) {
         EXPECT_EQ(named[1].first, "fama");
         EXPECT_EQ(named[1].second, *f);
     }
-    StepView s;
-    for (double x : xs) {
-        s.candle = Candle{0, x, x, x, x, 0.0};
-        phasor->update(s);
-    }
+    for (double x : xs) phasor->update(step_of(x));
     const auto named = phasor->extra_outputs();
     ASSERT_EQ(named.size(), 2u);
     EXPECT_EQ(named[0].first, "inphase");
@@ -305,7 +280,7 @@ TEST(CyclesConstruction, Messages) {
         {{"BandpassFilter", {20, 0.5}}, "ok"},
         {{"BandpassFilter", {1e-20, 2}}, zero},
         {{"CorrelationTrendIndicator", {1}}, "invalid period: CTI needs period >= 2"},
-        {{"CorrelationTrendIndicator", {1e-20}}, zero},
+        {{"CorrelationTrendIndicator", {1e-20}}, "invalid period: CTI needs period >= 2"},
         {{"CorrelationTrendIndicator", {2}}, "ok"},
         {{"InverseFisherTransform", {0}}, scale},
         {{"InverseFisherTransform", {-1}}, scale},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -62,7 +62,7 @@ Step with_book(OrderBook b) { return Step{100.0, {}, std::move(b), {}, {}, {}}; 
 Step with_tick(DerivativesTick t) { return Step{100.0, {}, {}, t, {}, {}}; }
 Step with_section(CrossSection s) { return Step{100.0, {}, {}, {}, std::move(s), {}}; }
 
-StepView view(const Step& s) {
+StepView step_of(const Step& s) {
     StepView v;
     v.candle = Candle{0, s.close, s.close, s.close, s.close, 1.0};
     v.trades = s.trades;
@@ -73,24 +73,9 @@ StepView view(const Step& s) {
     return v;
 }
 
-std::vector<double> run(Indicator& ind, const std::vector<Step>& steps) {
-    std::vector<double> out;
-    for (const Step& s : steps) out.push_back(ind.update(view(s)).value_or(NaN));
-    return out;
-}
-
-std::vector<double> run(const Case& c, const std::vector<Step>& steps) {
-    auto ind = make(c.name, c.params);
-    return ind ? run(*ind, steps) : std::vector<double>{};
-}
-
-void expect_values(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i << " got " << got[i];
-        else EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::fabs(want[i]))) << what << " step " << i;
-    }
-}
+// Primary values of a series of steps, which braces can spell out.
+std::vector<double> run(Indicator& ind, const std::vector<Step>& steps) { return primary(collect(ind, steps)); }
+std::vector<double> run(const Case& c, const std::vector<Step>& steps) { return primary(collect(c, steps)); }
 
 struct Example {
     Case c;
@@ -99,7 +84,7 @@ struct Example {
 };
 
 void check(const std::vector<Example>& examples) {
-    for (const Example& e : examples) expect_values(run(e.c, e.steps), e.want, label(e.c));
+    for (const Example& e : examples) EXPECT_TRUE(matches(run(e.c, e.steps), e.want, near_scaled(1e-9))) << label(e.c);
 }
 
 }  // namespace
@@ -113,11 +98,11 @@ TEST(MicrostructureConstruction, Messages) {
     };
     const std::vector<Row> rows = {
         {{"RollMeasure", {2}}, "invalid period: Roll measure needs period >= 3"},
-        {{"RollMeasure", {1e-20}}, zero},
+        {{"RollMeasure", {1e-20}}, "invalid period: Roll measure needs period >= 3"},
         {{"RollMeasure", {0}}, "parameter #0 must be a positive integer, got 0"},
         {{"RollMeasure", {3}}, "ok"},
         {{"TradeSignAutocorrelation", {1}}, "invalid period: trade-sign autocorrelation needs period >= 2"},
-        {{"TradeSignAutocorrelation", {1e-20}}, zero},
+        {{"TradeSignAutocorrelation", {1e-20}}, "invalid period: trade-sign autocorrelation needs period >= 2"},
         {{"TradeSignAutocorrelation", {16777217}}, too_long},
         {{"KylesLambda", {1}}, "invalid period: kyle's lambda needs window >= 2"},
         {{"KylesLambda", {2}}, "ok"},
@@ -132,18 +117,13 @@ TEST(MicrostructureConstruction, Messages) {
         {{"OrderBookImbalanceTopN", {1e-20}}, "ok"},
         {{"OrderBookImbalanceTopN", {1e12}}, "ok"},
     };
-    for (const auto& r : rows) {
-        const std::string want =
-            r.detail == "ok" ? "ok" : "invalid parameters for indicator " + std::string(r.c.name) + ": " + r.detail;
-        EXPECT_EQ(create_error(r.c.name, r.c.params), want) << label(r.c);
-    }
+    for (const auto& r : rows) expect_creation(r.c, r.detail);
     for (const char* name : {"TradeImbalance", "Pin", "AmihudIlliquidity", "OrderFlowImbalance", "RealizedSpread",
                              "FundingRateMean", "FundingRateZScore", "OpenInterestMomentum", "OIPriceDivergence",
                              "HighLowIndex", "BreadthThrust"}) {
-        const std::string prefix = "invalid parameters for indicator " + std::string(name) + ": ";
-        EXPECT_EQ(create_error(name, {16777217}), prefix + too_long) << name;
-        EXPECT_EQ(create_error(name, {1e-20}), prefix + zero) << name;
-        EXPECT_EQ(create_error(name, {16777216}), "ok") << name;
+        expect_creation({name, {16777217}}, too_long);
+        expect_creation({name, {1e-20}}, zero);
+        expect_creation({name, {16777216}}, "ok");
     }
 }
 
@@ -197,13 +177,16 @@ TEST(MicrostructureTrades, DegenerateWindowsReadExactValues) {
 
 TEST(MicrostructureTrades, VpinBucketsCompleteDespiteRounding) {
     // Three buys of 0.1 fill a bucket of 0.3 although 0.1 + 0.1 + 0.1 rounds above it.
-    expect_values(run(Case{"Vpin", {0.3, 1}}, {trades({buy(1, 0.1), buy(1, 0.1)}), trades({buy(1, 0.1)})}),
-                  {NaN, 1.0}, "Vpin(0.3,1)");
+    EXPECT_TRUE(matches(run(Case{"Vpin", {0.3, 1}}, {trades({buy(1, 0.1), buy(1, 0.1)}), trades({buy(1, 0.1)})}),
+                        {NaN, 1.0}, near_scaled(1e-9)))
+        << "Vpin(0.3,1)";
     // A trade of a billion buckets completes at most n + 1 of them.
-    expect_values(run(Case{"Vpin", {1, 3}}, {trades({sell(1, 0.5)}), trades({buy(1, 1e9)})}), {NaN, 1.0},
-                  "Vpin(1,3) huge");
-    expect_values(run(Case{"Vpin", {2, 2}}, {trades({sell(1, 1)}), trades({buy(1, 2e9 + 1)})}), {NaN, 1.0},
-                  "Vpin(2,2) huge");
+    EXPECT_TRUE(matches(run(Case{"Vpin", {1, 3}}, {trades({sell(1, 0.5)}), trades({buy(1, 1e9)})}), {NaN, 1.0},
+                        near_scaled(1e-9)))
+        << "Vpin(1,3) huge";
+    EXPECT_TRUE(matches(run(Case{"Vpin", {2, 2}}, {trades({sell(1, 1)}), trades({buy(1, 2e9 + 1)})}), {NaN, 1.0},
+                        near_scaled(1e-9)))
+        << "Vpin(2,2) huge";
 }
 
 TEST(MicrostructureBook, KnownValues) {
@@ -318,12 +301,12 @@ TEST(MicrostructureDerivatives, LiquidationOutputsInOrder) {
     DerivativesTick t = tick(0, 1, 1, 1, 0);
     t.long_liquidation = 3;
     t.short_liquidation = 1;
-    EXPECT_EQ(ind->update(view(with_tick(t))), std::optional<double>(3.0));
+    EXPECT_EQ(ind->update(step_of(with_tick(t))), std::optional<double>(3.0));
     const NamedOutputs want = {{"long", 3}, {"short", 1}, {"net", 2}, {"total", 4}, {"imbalance", 0.5}};
     EXPECT_EQ(ind->extra_outputs(), want);
     t.long_liquidation = 0;
     t.short_liquidation = 0;
-    ind->update(view(with_tick(t)));
+    ind->update(step_of(with_tick(t)));
     EXPECT_EQ(ind->extra_outputs().back().second, 0.0);
 }
 
@@ -412,32 +395,27 @@ TEST(MicrostructureWarmup, FirstValueMatchesWarmupPeriod) {
 }
 
 TEST(MicrostructureSkipping, StepsWithoutTheirFeedChangeNothing) {
-    std::vector<Step> dense, sparse, bad_reference;
+    std::vector<Step> dense;
     for (int i = 0; i < 10; ++i) {
         Step s = full_step(100.0 + (i * 7 % 5));
         s.trades.push_back(sell(99.5 + i % 2, 0.5 + i));
         dense.push_back(s);
-        sparse.push_back(Step{s.close, {}, {}, {}, {}, {}});
-        sparse.push_back(s);
-        // Trades with an unusable reference, which the members combining trades with the book skip.
-        sparse.push_back(Step{-1.0, {}, {}, {}, {}, {}});
-        bad_reference.push_back(Step{s.close, {}, {}, {}, {}, {}});
-        bad_reference.push_back(s);
-        bad_reference.push_back(Step{-1.0, s.trades, {}, {}, {}, {}});
     }
+    // Before each full step one without any feed, after it one with an unusable close (-1):
+    // with the step's trades for the members that combine trades with the book, else bare.
+    const auto mixed = [&](bool trades_after) {
+        return with_unusable(dense, [&](std::size_t i) {
+            std::vector<Step> bad;
+            if (i > 0) bad.push_back(Step{-1.0, trades_after ? dense[i - 1].trades : std::vector<TradePrint>{}, {}, {}, {}, {}});
+            if (i < dense.size()) bad.push_back(Step{dense[i].close, {}, {}, {}, {}, {}});
+            return bad;
+        });
+    };
     for (const char* name : {"TradeImbalance", "RollMeasure", "AmihudIlliquidity", "Vpin", "OrderFlowImbalance",
                              "RealizedSpread", "KylesLambda", "FundingRateZScore", "OpenInterestMomentum",
                              "BreadthThrust", "McClellanSummationIndex", "HighLowIndex"}) {
         const Case c{name, std::string(name) == "Vpin" ? std::vector<double>{1.5, 3} : std::vector<double>{3}};
-        const auto want = run(c, dense);
         const bool combined = std::string(name) == "RealizedSpread" || std::string(name) == "KylesLambda";
-        const auto got = run(c, combined ? bad_reference : sparse);
-        ASSERT_EQ(got.size(), 3 * want.size());
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            EXPECT_TRUE(std::isnan(got[3 * i])) << name;
-            EXPECT_TRUE(std::isnan(got[3 * i + 2])) << name;
-            if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[3 * i + 1])) << name << " step " << i;
-            else EXPECT_EQ(got[3 * i + 1], want[i]) << name << " step " << i;
-        }
+        expect_unusable_steps_change_nothing(c, mixed(combined));
     }
 }

@@ -8,34 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/momentum/sliding_extremes.hpp"
 #include "indicators/momentum/wilder_rsi.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
 
 namespace {
 
-std::vector<Candle> random_candles(std::size_t n, unsigned seed = 5, double start = 100.0) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 0.8);
-    std::vector<Candle> out;
-    double x = start;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = x;
-        x += step(rng);
-        out.push_back(candle(open, std::max(open, x) + wick(rng), std::min(open, x) - wick(rng), x,
-                             1.0 + wick(rng)));
-    }
-    return out;
-}
-
-std::vector<double> closes_of(const std::vector<Candle>& candles) {
-    std::vector<double> out;
-    for (const Candle& c : candles) out.push_back(c.close);
-    return out;
+// Candles from `start` with volume 1 plus a wick's length.
+Walk walk(unsigned seed = 5, double start = 100.0) {
+    return Walk{.seed = seed, .start = start, .volume = Walk::Volume::OnePlusWick};
 }
 
 // A candle spanning [low, high] that opens and closes at `close`.
@@ -46,42 +30,8 @@ Candle hlc(double high, double low, double close, double volume = 1.0) {
 // A candle whose every price is v.
 Candle point(double v, double volume = 1.0) { return candle(v, v, v, v, volume); }
 
-// Close members are fed the close of each candle, candle members the whole candle.
-std::vector<double> run(const Case& c, const std::vector<Candle>& candles) {
-    auto ind = make(c.name, c.params);
-    if (!ind) return {};
-    if (ind->input_kind() == InputKind::Close) return run_closes(*ind, closes_of(candles));
-    return run_candles(*ind, candles);
-}
-
-// One row per step: the primary value followed by the named outputs; empty without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows collect(const Case& c, const std::vector<Candle>& candles) {
-    auto ind = make(c.name, c.params);
-    if (!ind) return {};
-    Rows rows;
-    for (const Candle& k : candles) {
-        StepView s;
-        s.candle = k;
-        std::vector<double> row;
-        if (auto v = ind->update(s)) {
-            row.push_back(*v);
-            for (const auto& [name, value] : ind->extra_outputs()) row.push_back(value);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-void expect_near(const std::vector<double>& got, const std::vector<double>& want, const std::string& what,
-                 double tol = 1e-9) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_NEAR(got[i], want[i], tol) << what << " step " << i + 1;
-    }
-}
+// The primary values of a member fed candles (close members read only their closes).
+std::vector<double> run(const Case& c, const std::vector<Candle>& candles) { return primary(collect(c, candles)); }
 
 std::vector<Candle> points(const std::vector<double>& closes) {
     std::vector<Candle> out;
@@ -207,7 +157,7 @@ TEST(MomentumExamples, KnownValues) {
         // Negative prices: flows +1 and −1 cancel.
         {{"Mfi", {2}}, points({-1, 1, -1}), {NaN, NaN, 50}},
     };
-    for (const auto& e : examples) expect_near(run(e.c, e.candles), e.want, label(e.c));
+    for (const auto& e : examples) EXPECT_TRUE(matches(run(e.c, e.candles), e.want, near(1e-9))) << label(e.c);
 }
 
 TEST(MomentumExamples, StochasticGivesKAndItsAverage) {
@@ -236,7 +186,7 @@ TEST(MomentumExamples, NamedOutputs) {
         for (const auto& [name, value] : ind->extra_outputs()) got.push_back(name);
         EXPECT_EQ(got, n.names) << label(n.c);
         // The primary value is the first output.
-        const Rows rows = collect(n.c, random_candles(40));
+        const Rows rows = collect(n.c, random_candles(40, walk()));
         EXPECT_EQ(rows.back().size(), 3u) << label(n.c);
         EXPECT_EQ(rows.back()[0], rows.back()[1]) << label(n.c);
     }
@@ -258,7 +208,7 @@ TEST(MomentumExamples, QqeTrailingLineSidesWithTheTrend) {
 }
 
 TEST(MomentumWarmup, FirstValueAtWarmupPeriod) {
-    const auto candles = random_candles(160);
+    const auto candles = random_candles(160, walk());
     for (const auto& m : members) {
         auto ind = make(m.c.name, m.c.params);
         ASSERT_TRUE(ind) << label(m.c);
@@ -324,14 +274,14 @@ TEST(MomentumConstruction, Messages) {
         {{"Cci", {16777216}}, "ok"},
         {{"AdaptiveCci", {1}}, "invalid period: adaptive CCI needs period >= 2"},
         {{"AdaptiveCci", {2}}, "ok"},
-        {{"AdaptiveCci", {1e-20}}, zero},
+        {{"AdaptiveCci", {1e-20}}, "invalid period: adaptive CCI needs period >= 2"},
         {{"AdaptiveCci", {16777217}}, max},
         {{"UltimateOscillator", {28, 14, 7}}, "ok"},
         {{"UltimateOscillator", {7, 1e-20, 28}}, zero},
         {{"UltimateOscillator", {7, 14, 16777217}}, max},
         {{"Rvi", {1e-20}}, zero},
         {{"RviVolatility", {1}}, "invalid period: RVI period must be >= 2"},
-        {{"RviVolatility", {1e-20}}, zero},
+        {{"RviVolatility", {1e-20}}, "invalid period: RVI period must be >= 2"},
         {{"RviVolatility", {16777217}}, max},
         // Zero periods first, then the factor, then the bounds (2N − 1 < 2^24).
         {{"Qqe", {1e-20, 5, -1}}, zero},
@@ -355,32 +305,23 @@ TEST(MomentumConstruction, Messages) {
 }
 
 TEST(MomentumInputs, UnusableInputsAreSkippedWithoutStateChange) {
-    const auto clean = random_candles(150);
+    const auto clean = random_candles(150, walk());
     for (const auto& m : members) {
         auto probe = make(m.c.name, m.c.params);
         ASSERT_TRUE(probe) << label(m.c);
         // Close members read only the close; candle members also drop candles that break
         // the price order.
         const bool whole = probe->input_kind() == InputKind::Candle;
-        std::vector<Candle> dirty;
-        std::vector<double> want;
-        const auto expected = run(m.c, clean);
-        for (std::size_t i = 0; i < clean.size(); ++i) {
-            if (i % 7 == 3) dirty.push_back(candle(NaN, NaN, NaN, NaN));
-            if (i % 11 == 5) dirty.push_back(candle(Inf, Inf, Inf, Inf));
-            if (i % 13 == 0) dirty.push_back(candle(-Inf, -Inf, -Inf, -Inf));
-            if (whole && i % 9 == 4) dirty.push_back(candle(10, 9, 11, 10));  // high below low
-            if (whole && i % 10 == 6) dirty.push_back(candle(10, 11, 9, 10, -1));  // negative volume
-            want.resize(dirty.size(), NaN);
-            dirty.push_back(clean[i]);
-            want.push_back(expected[i]);
-        }
-        const auto got = run(m.c, dirty);
-        ASSERT_EQ(got.size(), want.size()) << label(m.c);
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << label(m.c) << " step " << i + 1;
-            else EXPECT_EQ(got[i], want[i]) << label(m.c) << " step " << i + 1;
-        }
+        const auto dirty = with_unusable(clean, [&](std::size_t i) {
+            std::vector<Candle> bad;
+            if (i % 7 == 3) bad.push_back(candle(NaN, NaN, NaN, NaN));
+            if (i % 11 == 5) bad.push_back(candle(Inf, Inf, Inf, Inf));
+            if (i % 13 == 0) bad.push_back(candle(-Inf, -Inf, -Inf, -Inf));
+            if (whole && i % 9 == 4) bad.push_back(candle(10, 9, 11, 10));      // high below low
+            if (whole && i % 10 == 6) bad.push_back(candle(10, 11, 9, 10, -1));  // negative volume
+            return bad;
+        });
+        expect_unusable_steps_change_nothing(m.c, dirty);
     }
 }
 
@@ -406,7 +347,7 @@ TEST(MomentumInputs, FlatWindowsGiveTheDocumentedFallbacks) {
     for (double v : {0.1, 3.3, 104.37, 1e9 + 0.3, -2.7}) {
         // A lively stretch first, so the running sums carry residue into the flat one.
         constexpr std::size_t lively = 97;
-        std::vector<Candle> candles = random_candles(lively, 3, v);
+        std::vector<Candle> candles = random_candles(lively, walk(3, v));
         candles.resize(lively + 60, point(v));
         for (const auto& f : table) {
             const auto got = run(f.c, candles);

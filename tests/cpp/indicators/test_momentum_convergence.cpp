@@ -3,86 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
 
 namespace {
 
-struct Member {
-    const char* name;
-    std::vector<double> params;
-};
-
-std::string label(const Member& m) {
-    std::ostringstream s;
-    s << m.name << '(';
-    for (std::size_t i = 0; i < m.params.size(); ++i) s << (i ? "," : "") << m.params[i];
-    s << ')';
-    return s.str();
-}
+using Member = Case;
 
 // Positive prices that wander, with volume and a wick on both sides.
-std::vector<Candle> wandering(std::size_t n, unsigned seed = 11) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.05, 0.8);
-    std::vector<Candle> out;
-    double x = 50.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = x;
-        x += step(rng);
-        out.push_back(candle(open, std::max(open, x) + wick(rng), std::min(open, x) - wick(rng), x, 1.0 + wick(rng)));
-    }
-    return out;
+std::vector<Candle> wandering(std::size_t n) {
+    return random_candles(n, Walk{.start = 50.0, .wick_min = 0.05, .volume = Walk::Volume::OnePlusWick});
 }
 
 std::vector<Candle> bars(const std::vector<double>& closes) {
     std::vector<Candle> out;
     for (double x : closes) out.push_back(bar(x));
     return out;
-}
-
-std::vector<double> closes_of(const std::vector<Candle>& candles) {
-    std::vector<double> out;
-    for (const Candle& c : candles) out.push_back(c.close);
-    return out;
-}
-
-// One row per step: the primary value then the named outputs; a lone NaN without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows collect(const Member& m, const std::vector<Candle>& candles) {
-    auto ind = make(m.name, m.params);
-    if (!ind) return {};
-    Rows rows;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        std::vector<double> row{NaN};
-        if (auto v = ind->update(s)) {
-            row = {*v};
-            for (const auto& [name, value] : ind->extra_outputs()) row.push_back(value);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-void expect_values(const std::vector<double>& got, const std::vector<double>& want, const std::string& what,
-                   double tolerance = 0.0) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else if (tolerance == 0.0) EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-        else EXPECT_NEAR(got[i], want[i], tolerance) << what << " step " << i + 1;
-    }
 }
 
 // Every member with a reported warm-up.
@@ -136,12 +77,10 @@ TEST(MomentumConvergenceWarmup, FirstValueAndReportedWarmup) {
         auto ind = make(w.m.name, w.m.params);
         ASSERT_TRUE(ind) << label(w.m);
         EXPECT_EQ(ind->warmup_period(), w.reported) << label(w.m);
-        Rows rows = collect(w.m, candles);
-        std::vector<double> primary;
-        for (const auto& r : rows) primary.push_back(r[0]);
-        EXPECT_EQ(first_value_at(primary), w.first_value) << label(w.m);
-        for (std::size_t i = w.first_value; i < primary.size(); ++i)
-            EXPECT_FALSE(std::isnan(primary[i])) << label(w.m) << " step " << i + 1;
+        const std::vector<double> values = primary(collect(w.m, candles));
+        EXPECT_EQ(first_value_at(values), w.first_value) << label(w.m);
+        for (std::size_t i = w.first_value; i < values.size(); ++i)
+            EXPECT_FALSE(std::isnan(values[i])) << label(w.m) << " step " << i + 1;
     }
 }
 
@@ -196,7 +135,7 @@ TEST(MomentumConvergenceExamples, KnownValues) {
         {{"VolumeWeightedMacd", {1, 2, 1}}, {bar(10, 1), bar(20, 3)}, {NaN, 2.5}},
     };
     for (const auto& e : examples)
-        expect_values(run_candles(e.m.name, e.m.params, e.candles), e.want, label(e.m), 1e-12);
+        EXPECT_TRUE(matches(run_candles(e.m.name, e.m.params, e.candles), e.want, near(1e-12))) << label(e.m);
 }
 
 TEST(MomentumConvergenceOutputs, NamedOutputsInOrder) {
@@ -220,11 +159,7 @@ TEST(MomentumConvergenceOutputs, NamedOutputsInOrder) {
         auto ind = make(t.m.name, t.m.params);
         ASSERT_TRUE(ind) << label(t.m);
         std::optional<double> last;
-        for (const Candle& c : t.candles) {
-            StepView s;
-            s.candle = c;
-            last = ind->update(s);
-        }
+        for (const Candle& c : t.candles) last = ind->update(step_of(c));
         ASSERT_TRUE(last) << label(t.m);
         const auto extra = ind->extra_outputs();
         ASSERT_EQ(extra.size(), t.names.size()) << label(t.m);
@@ -280,7 +215,7 @@ TEST(MomentumConvergenceExamples, MacdAgainstPlainEmas) {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const std::size_t k = i + 1 >= l.slow ? i + 1 - l.slow : 0;
             if (i + 1 < l.slow || std::isnan(signal[k])) {
-                EXPECT_TRUE(std::isnan(rows[i][0])) << label(l.m) << " step " << i + 1;
+                EXPECT_TRUE(rows[i].empty()) << label(l.m) << " step " << i + 1;
                 continue;
             }
             ASSERT_EQ(rows[i].size(), 4u) << label(l.m);
@@ -337,33 +272,16 @@ TEST(MomentumConvergenceExamples, FlatSeriesGiveExactValues) {
 TEST(MomentumConvergenceInputs, UnusableInputsAreSkippedWithoutStateChange) {
     const auto clean = wandering(70);
     for (const auto& w : warmups) {
-        const bool close_fed = make(w.m.name, w.m.params)->input_kind() == InputKind::Close;
-        std::vector<Candle> dirty;
-        std::vector<bool> inserted;
-        for (std::size_t i = 0; i < clean.size(); ++i) {
-            if (i % 7 == 3) {
-                dirty.push_back(close_fed ? bar(NaN) : candle(10, 9, 11, 10));  // high below low
-                inserted.push_back(true);
-            }
-            if (i % 11 == 5) {
-                dirty.push_back(close_fed ? bar(-Inf) : candle(NaN, 11, 9, 10));
-                inserted.push_back(true);
-            }
-            dirty.push_back(clean[i]);
-            inserted.push_back(false);
-        }
-        const Rows want = collect(w.m, clean);
-        const Rows got = collect(w.m, dirty);
-        ASSERT_EQ(got.size(), dirty.size()) << label(w.m);
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (inserted[i]) {
-                EXPECT_TRUE(std::isnan(got[i][0])) << label(w.m) << " inserted step " << i + 1;
-                continue;
-            }
-            expect_values(got[i], want[k], label(w.m) + " step " + std::to_string(k + 1));
-            ++k;
-        }
+        auto probe = make(w.m.name, w.m.params);
+        ASSERT_TRUE(probe) << label(w.m);
+        const bool close_fed = probe->input_kind() == InputKind::Close;
+        const auto dirty = with_unusable(clean, [&](std::size_t i) {
+            std::vector<Candle> bad;
+            if (i % 7 == 3) bad.push_back(close_fed ? bar(NaN) : candle(10, 9, 11, 10));  // high below low
+            if (i % 11 == 5) bad.push_back(close_fed ? bar(-Inf) : candle(NaN, 11, 9, 10));
+            return bad;
+        });
+        expect_unusable_steps_change_nothing(w.m, dirty);
     }
 }
 
@@ -417,9 +335,9 @@ TEST(MomentumConvergenceConstruction, Messages) {
         {{"Stc", {23, 50, big, 0.5}}, max},
         {{"Pmo", {1, 20}}, pmo},
         {{"Pmo", {35, 1}}, pmo},
-        {{"Pmo", {tiny, 20}}, zero},
+        {{"Pmo", {tiny, 20}}, "invalid period: PMO smoothing periods must be >= 2"},
         {{"Cfo", {1}}, line},
-        {{"Cfo", {tiny}}, zero},
+        {{"Cfo", {tiny}}, "invalid period: linear regression needs period >= 2"},
         {{"Inertia", {1, 5}}, "invalid period: RVI period must be >= 2"},
         {{"Inertia", {10, 1}}, line},
         {{"Mom", {16777216}}, max},  // a ring of N + 1 closes
@@ -435,9 +353,5 @@ TEST(MomentumConvergenceConstruction, Messages) {
         {{"DisparityIndex", {big}}, max},
         {{"ChaikinMoneyFlow", {tiny}}, zero},
     };
-    for (const auto& t : table) {
-        const std::string name = t.shown ? t.shown : t.m.name;
-        const std::string want = t.want == "ok" ? t.want : "invalid parameters for indicator " + name + ": " + t.want;
-        EXPECT_EQ(create_error(t.m.name, t.m.params), want) << label(t.m);
-    }
+    for (const auto& t : table) expect_creation(t.m, t.want, t.shown);
 }

@@ -3,38 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/moving_averages/exp_smoother.hpp"
 #include "indicators/moving_averages/weighted_window.hpp"
 #include "indicators/moving_averages/wilder_smoother.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
 
 namespace {
 
-std::vector<double> random_walk(std::size_t n, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::vector<double> out;
-    double x = 100.0;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(x += step(rng));
-    return out;
-}
-
-// Same values, NaN standing for "no value" on both sides.
-void expect_same(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-    }
-}
+std::vector<double> random_walk(std::size_t n) { return random_closes(n, 7); }
 
 const std::vector<Case> close_members{
     {"Ema", {5}},         {"Wma", {5}},          {"Dema", {4}},          {"Tema", {3}},
@@ -74,21 +57,15 @@ TEST(MovingAveragesExamples, KnownValues) {
         {{"T3", {1, 0.7}}, {3, 1.25}, {3, 1.25}},
         {{"Tema", {1}}, {3, 1.25}, {3, 1.25}},
     };
-    for (const auto& e : examples) {
-        const auto got = run_closes(e.c.name, e.c.params, e.closes);
-        ASSERT_EQ(got.size(), e.want.size()) << label(e.c);
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (std::isnan(e.want[i])) EXPECT_TRUE(std::isnan(got[i])) << label(e.c) << " step " << i + 1;
-            else EXPECT_NEAR(got[i], e.want[i], 1e-12) << label(e.c) << " step " << i + 1;
-        }
-    }
+    for (const auto& e : examples)
+        EXPECT_TRUE(matches(run_closes(e.c.name, e.c.params, e.closes), e.want, near(1e-12))) << label(e.c);
 }
 
 // A weight-curve narrower than one step puts all weight on the nearest index (or two).
 TEST(MovingAveragesExamples, AlmaWithVeryLargeSigma) {
-    expect_same(run_closes("Alma", {3, 0.5, 1e300}, {1, 2, 6, 7}), {NaN, NaN, 2, 6}, "Alma(3,0.5,1e300)");
-    expect_same(run_closes("Alma", {4, 0.5, 1e300}, {1, 2, 4, 8}), {NaN, NaN, NaN, 3}, "Alma(4,0.5,1e300)");
-    expect_same(run_closes("Alma", {5, 1, 1e200}, {1, 2, 3, 4, 5}), {NaN, NaN, NaN, NaN, 5}, "Alma(5,1,1e200)");
+    EXPECT_TRUE(matches(run_closes("Alma", {3, 0.5, 1e300}, {1, 2, 6, 7}), {NaN, NaN, 2, 6})) << "Alma(3,0.5,1e300)";
+    EXPECT_TRUE(matches(run_closes("Alma", {4, 0.5, 1e300}, {1, 2, 4, 8}), {NaN, NaN, NaN, 3})) << "Alma(4,0.5,1e300)";
+    EXPECT_TRUE(matches(run_closes("Alma", {5, 1, 1e200}, {1, 2, 3, 4, 5}), {NaN, NaN, NaN, NaN, 5})) << "Alma(5,1,1e200)";
 }
 
 // v = 0 leaves the first average (once the second exists), v = 1 is the double exponential average.
@@ -96,8 +73,8 @@ TEST(MovingAveragesExamples, GeneralizedDemaEndpoints) {
     const auto closes = random_walk(200);
     auto ema = run_closes("Ema", {7}, closes);
     std::fill(ema.begin(), ema.begin() + 12, NaN);
-    expect_same(run_closes("GeneralizedDema", {7, 0}, closes), ema, "v = 0");
-    expect_same(run_closes("GeneralizedDema", {7, 1}, closes), run_closes("Dema", {7}, closes), "v = 1");
+    EXPECT_TRUE(matches(run_closes("GeneralizedDema", {7, 0}, closes), ema)) << "v = 0";
+    EXPECT_TRUE(matches(run_closes("GeneralizedDema", {7, 1}, closes), run_closes("Dema", {7}, closes))) << "v = 1";
 }
 
 TEST(MovingAveragesWarmup, FirstValueAtWarmupPeriod) {
@@ -144,9 +121,7 @@ TEST(MovingAveragesWarmup, AlligatorOutputsOnceAllThreeAreSeeded) {
     const auto lips = run_closes("Smma", {5}, medians);
     auto again = make("Alligator", {13, 8, 5});
     for (std::size_t i = 0; i < candles.size(); ++i) {
-        StepView s;
-        s.candle = candles[i];
-        const auto v = again->update(s);
+        const auto v = again->update(step_of(candles[i]));
         if (i + 1 < 13) {
             EXPECT_FALSE(v);
             continue;
@@ -222,39 +197,26 @@ TEST(MovingAveragesConstruction, Messages) {
 }
 
 TEST(MovingAveragesInputs, NonFiniteClosesAreSkippedWithoutStateChange) {
-    const auto clean = random_walk(60);
-    std::vector<double> dirty;
-    std::vector<std::size_t> at;  // position of each clean close in the dirty series
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (i % 7 == 3) dirty.push_back(NaN);
-        if (i % 11 == 5) dirty.push_back(Inf);
-        if (i % 13 == 0) dirty.push_back(-Inf);
-        at.push_back(dirty.size());
-        dirty.push_back(clean[i]);
-    }
-    for (const auto& c : close_members) {
-        const auto expected = run_closes(c.name, c.params, clean);
-        std::vector<double> want(dirty.size(), NaN);
-        for (std::size_t i = 0; i < clean.size(); ++i) want[at[i]] = expected[i];
-        expect_same(run_closes(c.name, c.params, dirty), want, label(c));
-    }
+    const auto dirty = with_unusable(random_walk(60), [](std::size_t i) {
+        std::vector<double> bad;
+        if (i % 7 == 3) bad.push_back(NaN);
+        if (i % 11 == 5) bad.push_back(Inf);
+        if (i % 13 == 0) bad.push_back(-Inf);
+        return bad;
+    });
+    for (const auto& c : close_members) expect_unusable_steps_change_nothing(c, dirty);
 }
 
 TEST(MovingAveragesInputs, AlligatorSkipsInvalidCandles) {
     std::vector<Candle> clean;
     for (double c : random_walk(30)) clean.push_back(bar(c));
-    std::vector<Candle> dirty;
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (i % 4 == 1) dirty.push_back(candle(10, 9, 11, 10));  // high below low
-        if (i % 9 == 2) dirty.push_back(candle(10, NaN, 9, 10));
-        at.push_back(dirty.size());
-        dirty.push_back(clean[i]);
-    }
-    const auto expected = run_candles("Alligator", {5, 3, 2}, clean);
-    std::vector<double> want(dirty.size(), NaN);
-    for (std::size_t i = 0; i < clean.size(); ++i) want[at[i]] = expected[i];
-    expect_same(run_candles("Alligator", {5, 3, 2}, dirty), want, "Alligator");
+    const auto dirty = with_unusable(clean, [](std::size_t i) {
+        std::vector<Candle> bad;
+        if (i % 4 == 1) bad.push_back(candle(10, 9, 11, 10));  // high below low
+        if (i % 9 == 2) bad.push_back(candle(10, NaN, 9, 10));
+        return bad;
+    });
+    expect_unusable_steps_change_nothing({"Alligator", {5, 3, 2}}, dirty);
 }
 
 // Recursive averages reproduce a constant exactly; plain seed sums and fused steps drift.

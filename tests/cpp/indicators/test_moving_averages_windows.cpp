@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -19,23 +19,6 @@ constexpr std::int64_t HOUR_MS = 3600000;
 
 const std::string MAX_TEXT = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)";
 const std::string ZERO_TEXT = "period must be greater than zero";
-
-std::string failure(const std::string& name, const std::string& text) {
-    return "invalid parameters for indicator " + name + ": " + text;
-}
-
-void expect_values(const std::vector<double>& got, const std::vector<double>& want, double tol = 0.0) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(want[i])) {
-            EXPECT_TRUE(std::isnan(got[i])) << "step " << i + 1 << " got " << got[i];
-        } else if (tol == 0.0) {
-            EXPECT_EQ(got[i], want[i]) << "step " << i + 1;
-        } else {
-            EXPECT_NEAR(got[i], want[i], tol) << "step " << i + 1;
-        }
-    }
-}
 
 bool is_candle_member(const std::string& name) {
     for (const char* n : {"MidPrice", "Vwma", "Evwma", "Vwap", "AnchoredVwap", "RollingVwap", "SessionVwap"})
@@ -107,101 +90,74 @@ TEST(MovingAveragesWindows, WarmupCounts) {
 // Unusable inputs give no value and leave the state as it was.
 TEST(MovingAveragesWindows, UnusableInputsChangeNoState) {
     const std::vector<double> closes = series(14);
+    // Three unusable steps after every third step from the second.
+    const auto after = [](std::size_t i) { return i > 0 && (i - 1) % 3 == 1; };
     for (const Member& m : members()) {
         SCOPED_TRACE(m.name);
-        const bool candles = is_candle_member(m.name);
-        std::vector<double> clean, noisy;
-        if (candles) {
+        const Case c{m.name, m.params};
+        if (is_candle_member(m.name)) {
             const std::vector<Candle> good = candles_of(closes);
-            std::vector<Candle> mixed;
-            for (std::size_t i = 0; i < good.size(); ++i) {
-                mixed.push_back(good[i]);
-                if (i % 3 == 1) {
-                    mixed.push_back(candle(100, 99, 101, 100, 1, good[i].ts));  // high below low
-                    mixed.push_back(candle(100, 101, 99, 100, -1, good[i].ts));  // negative volume
-                    mixed.push_back(candle(100, 101, 99, 100, NaN, good[i].ts));
-                }
-            }
-            clean = run_candles(m.name, m.params, good);
-            noisy = run_candles(m.name, m.params, mixed);
+            expect_unusable_steps_change_nothing(c, with_unusable(good, [&](std::size_t i) {
+                if (!after(i)) return std::vector<Candle>{};
+                const std::int64_t ts = good[i - 1].ts;
+                return std::vector<Candle>{candle(100, 99, 101, 100, 1, ts),     // high below low
+                                           candle(100, 101, 99, 100, -1, ts),    // negative volume
+                                           candle(100, 101, 99, 100, NaN, ts)};
+            }));
         } else {
-            std::vector<double> mixed;
-            for (std::size_t i = 0; i < closes.size(); ++i) {
-                mixed.push_back(closes[i]);
-                if (i % 3 == 1) {
-                    mixed.push_back(NaN);
-                    mixed.push_back(Inf);
-                    mixed.push_back(-Inf);
-                }
-            }
-            clean = run_closes(m.name, m.params, closes);
-            noisy = run_closes(m.name, m.params, mixed);
+            expect_unusable_steps_change_nothing(c, with_unusable(closes, [&](std::size_t i) {
+                return after(i) ? std::vector<double>{NaN, Inf, -Inf} : std::vector<double>{};
+            }));
         }
-        // Every clean step reappears in order; each injected step yields nothing.
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < clean.size(); ++i) {
-            ASSERT_LT(j, noisy.size());
-            if (std::isnan(clean[i])) EXPECT_TRUE(std::isnan(noisy[j])) << i;
-            else EXPECT_EQ(noisy[j], clean[i]) << i;
-            ++j;
-            if (i % 3 == 1) {
-                for (int k = 0; k < 3; ++k, ++j) EXPECT_TRUE(std::isnan(noisy[j])) << "injected after " << i;
-            }
-        }
-        EXPECT_EQ(j, noisy.size());
     }
 }
 
 TEST(MovingAveragesWindows, ConstructionMessages) {
-    struct Case {
-        const char* name;
-        std::vector<double> params;
+    struct M {
+        Case c;
         std::string text;  // without the indicator prefix; "ok" for success
     };
-    const Case cases[] = {
-        {"Frama", {3}, "invalid period: FRAMA period must be even"},
-        {"Frama", {1}, "invalid period: FRAMA period must be at least 2"},
-        {"Frama", {TINY}, ZERO_TEXT},
-        {"Frama", {16777217}, MAX_TEXT},
-        {"Frama", {16777216}, "ok"},
-        {"Frama", {2}, "ok"},
-        {"Jma", {10, 0, 0}, "invalid period: JMA power must be in 1..=4"},
-        {"Jma", {10, 0, 5}, "invalid period: JMA power must be in 1..=4"},
-        {"Jma", {TINY, 0, 5}, ZERO_TEXT},
-        {"Jma", {16777217, 0, 1}, MAX_TEXT},
-        {"Jma", {1, -1000, 4}, "ok"},
-        {"HoltWinters", {0, 0.5}, "invalid period: HoltWinters alpha must be in (0.0, 1.0]"},
-        {"HoltWinters", {1.5, 0}, "invalid period: HoltWinters alpha must be in (0.0, 1.0]"},
-        {"HoltWinters", {-0.1, 0.5}, "invalid period: HoltWinters alpha must be in (0.0, 1.0]"},
-        {"HoltWinters", {0.5, 0}, "invalid period: HoltWinters beta must be in (0.0, 1.0]"},
-        {"HoltWinters", {0.5, 1.0000001}, "invalid period: HoltWinters beta must be in (0.0, 1.0]"},
-        {"HoltWinters", {1, 1}, "ok"},
-        {"McGinleyDynamic", {TINY}, ZERO_TEXT},
-        {"McGinleyDynamic", {16777217}, MAX_TEXT},
-        {"GeometricMa", {TINY}, ZERO_TEXT},
-        {"GeometricMa", {16777217}, MAX_TEXT},
-        {"MedianMa", {TINY}, ZERO_TEXT},
-        {"MedianMa", {16777217}, MAX_TEXT},
-        {"MidPoint", {TINY}, ZERO_TEXT},
-        {"MidPoint", {16777217}, MAX_TEXT},
-        {"MidPrice", {TINY}, ZERO_TEXT},
-        {"MidPrice", {1e19}, MAX_TEXT},
-        {"Vwma", {TINY}, ZERO_TEXT},
-        {"Vwma", {16777217}, MAX_TEXT},
-        {"Evwma", {TINY}, ZERO_TEXT},
-        {"Evwma", {16777217}, MAX_TEXT},
-        {"RollingVwap", {TINY}, ZERO_TEXT},
-        {"RollingVwap", {16777217}, MAX_TEXT},
-        {"RollingVwap", {16777216}, "ok"},
-        {"SessionVwap", {-2147483648.0}, "ok"},
-        {"SessionVwap", {2147483647.0}, "ok"},
-        {"Vwap", {}, "ok"},
-        {"AnchoredVwap", {}, "ok"},
+    const M cases[] = {
+        {{"Frama", {3}}, "invalid period: FRAMA period must be even"},
+        {{"Frama", {1}}, "invalid period: FRAMA period must be at least 2"},
+        {{"Frama", {TINY}}, ZERO_TEXT},
+        {{"Frama", {16777217}}, MAX_TEXT},
+        {{"Frama", {16777216}}, "ok"},
+        {{"Frama", {2}}, "ok"},
+        {{"Jma", {10, 0, 0}}, "invalid period: JMA power must be in 1..=4"},
+        {{"Jma", {10, 0, 5}}, "invalid period: JMA power must be in 1..=4"},
+        {{"Jma", {TINY, 0, 5}}, ZERO_TEXT},
+        {{"Jma", {16777217, 0, 1}}, MAX_TEXT},
+        {{"Jma", {1, -1000, 4}}, "ok"},
+        {{"HoltWinters", {0, 0.5}}, "invalid period: HoltWinters alpha must be in (0.0, 1.0]"},
+        {{"HoltWinters", {1.5, 0}}, "invalid period: HoltWinters alpha must be in (0.0, 1.0]"},
+        {{"HoltWinters", {-0.1, 0.5}}, "invalid period: HoltWinters alpha must be in (0.0, 1.0]"},
+        {{"HoltWinters", {0.5, 0}}, "invalid period: HoltWinters beta must be in (0.0, 1.0]"},
+        {{"HoltWinters", {0.5, 1.0000001}}, "invalid period: HoltWinters beta must be in (0.0, 1.0]"},
+        {{"HoltWinters", {1, 1}}, "ok"},
+        {{"McGinleyDynamic", {TINY}}, ZERO_TEXT},
+        {{"McGinleyDynamic", {16777217}}, MAX_TEXT},
+        {{"GeometricMa", {TINY}}, ZERO_TEXT},
+        {{"GeometricMa", {16777217}}, MAX_TEXT},
+        {{"MedianMa", {TINY}}, ZERO_TEXT},
+        {{"MedianMa", {16777217}}, MAX_TEXT},
+        {{"MidPoint", {TINY}}, ZERO_TEXT},
+        {{"MidPoint", {16777217}}, MAX_TEXT},
+        {{"MidPrice", {TINY}}, ZERO_TEXT},
+        {{"MidPrice", {1e19}}, MAX_TEXT},
+        {{"Vwma", {TINY}}, ZERO_TEXT},
+        {{"Vwma", {16777217}}, MAX_TEXT},
+        {{"Evwma", {TINY}}, ZERO_TEXT},
+        {{"Evwma", {16777217}}, MAX_TEXT},
+        {{"RollingVwap", {TINY}}, ZERO_TEXT},
+        {{"RollingVwap", {16777217}}, MAX_TEXT},
+        {{"RollingVwap", {16777216}}, "ok"},
+        {{"SessionVwap", {-2147483648.0}}, "ok"},
+        {{"SessionVwap", {2147483647.0}}, "ok"},
+        {{"Vwap", {}}, "ok"},
+        {{"AnchoredVwap", {}}, "ok"},
     };
-    for (const Case& c : cases) {
-        const std::string want = c.text == "ok" ? c.text : failure(c.name, c.text);
-        EXPECT_EQ(create_error(c.name, c.params), want) << c.name;
-    }
+    for (const M& m : cases) expect_creation(m.c, m.text);
 }
 
 TEST(MovingAveragesWindows, ConstantSeriesGiveExactlyTheConstant) {
@@ -225,58 +181,58 @@ TEST(MovingAveragesWindows, ConstantSeriesGiveExactlyTheConstant) {
 TEST(MovingAveragesWindows, FramaAdaptsToTheFractalDimension) {
     // Window 1,2,2,1: halves of range 1 against a whole of range 1 give dimension 2,
     // a = exp(-4.6); the first value is the close.
-    expect_values(run_closes("Frama", {4}, {1, 2, 2, 1, 2, 1}), {NaN, NaN, NaN, 1, 1.01, 1.0098994816425537}, 1e-12);
+    EXPECT_TRUE(matches(run_closes("Frama", {4}, {1, 2, 2, 1, 2, 1}), {NaN, NaN, NaN, 1, 1.01, 1.0098994816425537}, near(1e-12)));
     // Window 2,3: the older half has no range, so a = 0.01.
-    expect_values(run_closes("Frama", {2}, {1, 2, 3}), {NaN, 2, 0.99 * 2 + 0.01 * 3});
+    EXPECT_TRUE(matches(run_closes("Frama", {2}, {1, 2, 3}), {NaN, 2, 0.99 * 2 + 0.01 * 3}));
     // A straight line has dimension below 1: a is clamped to 1 and the value follows the close.
-    expect_values(run_closes("Frama", {4}, {1, 2, 3, 4, 5}), {NaN, NaN, NaN, 4, 5});
+    EXPECT_TRUE(matches(run_closes("Frama", {4}, {1, 2, 3, 4, 5}), {NaN, NaN, NaN, 4, 5}));
     // Ranges overflowing to infinity leave no dimension: a = 0.01 rather than a NaN for ever.
     const auto wild = run_closes("Frama", {4}, {-1e308, 1e308, -1e308, 1e308, -1e308, 1e308});
     const double fifth = 0.99 * 1e308 + 0.01 * -1e308;
-    expect_values(wild, {NaN, NaN, NaN, 1e308, fifth, 0.99 * fifth + 0.01 * 1e308});
+    EXPECT_TRUE(matches(wild, {NaN, NaN, NaN, 1e308, fifth, 0.99 * fifth + 0.01 * 1e308}));
 }
 
 TEST(MovingAveragesWindows, JmaFollowsItsStages) {
-    expect_values(run_closes("Jma", {3, 0, 1}, {1, 2, 4}), {1, 1.480714171595165, 2.784395403689964}, 1e-12);
+    EXPECT_TRUE(matches(run_closes("Jma", {3, 0, 1}, {1, 2, 4}), {1, 1.480714171595165, 2.784395403689964}, near(1e-12)));
     // Period 1 has beta = alpha = 0: the filter is the close itself.
-    expect_values(run_closes("Jma", {1, 100, 3}, {1, 5, 3}), {1, 5, 3});
+    EXPECT_TRUE(matches(run_closes("Jma", {1, 100, 3}, {1, 5, 3}), {1, 5, 3}));
     // Here the rounded first stage over a constant would settle one unit in the last place off.
     for (double v : run_closes("Jma", {2, 0, 1}, std::vector<double>(30, 101.7))) EXPECT_EQ(v, 101.7);
 }
 
 TEST(MovingAveragesWindows, McGinleyHoldsOnNonPositiveCloses) {
     const std::vector<double> closes = {1, 2, 3, 0, -1, 4};
-    expect_values(run_closes("McGinleyDynamic", {3}, closes), {NaN, NaN, 2, 2, 2, 2.0694444444444446}, 1e-12);
+    EXPECT_TRUE(matches(run_closes("McGinleyDynamic", {3}, closes), {NaN, NaN, 2, 2, 2, 2.0694444444444446}, near(1e-12)));
 }
 
 TEST(MovingAveragesWindows, McGinleyKeepsItsValueWhenTheStepWouldBeInfinite) {
     // (x/prev)^4 underflows to 0 here; the value must not become infinite.
     const auto values = run_closes("McGinleyDynamic", {1}, {1e200, 1e-120, 5});
-    expect_values(values, {1e200, 1e200, 1e200});
+    EXPECT_TRUE(matches(values, {1e200, 1e200, 1e200}));
 }
 
 TEST(MovingAveragesWindows, HoltWintersLevelAndTrend) {
-    expect_values(run_closes("HoltWinters", {1, 1}, {1, 2, 4}), {NaN, 3, 6});
+    EXPECT_TRUE(matches(run_closes("HoltWinters", {1, 1}, {1, 2, 4}), {NaN, 3, 6}));
     // alpha 0.5, beta 0.5 over 1, 2, 4: level (3 + 4)/2 = 3.5, trend (1 + 1.5)/2 = 1.25.
-    expect_values(run_closes("HoltWinters", {0.5, 0.5}, {1, 2, 4}), {NaN, 3, 4.75});
+    EXPECT_TRUE(matches(run_closes("HoltWinters", {0.5, 0.5}, {1, 2, 4}), {NaN, 3, 4.75}));
 }
 
 TEST(MovingAveragesWindows, GeometricMaIgnoresNonPositiveCloses) {
-    expect_values(run_closes("GeometricMa", {2}, {4, 0, -1, 9, 0, 1}), {NaN, NaN, NaN, 6, NaN, 3}, 1e-12);
+    EXPECT_TRUE(matches(run_closes("GeometricMa", {2}, {4, 0, -1, 9, 0, 1}), {NaN, NaN, NaN, 6, NaN, 3}, near(1e-12)));
 }
 
 TEST(MovingAveragesWindows, OrderStatisticAverages) {
-    expect_values(run_closes("MedianMa", {4}, {1, 3, 2, 4, 10}), {NaN, NaN, NaN, 2.5, 3.5});
-    expect_values(run_closes("MedianMa", {3}, {5, 1, 3, 2}), {NaN, NaN, 3, 2});
-    expect_values(run_closes("MidPoint", {3}, {1, 5, 3, 2, 2}), {NaN, NaN, 3, 3.5, 2.5});
-    expect_values(run_closes("MidPoint", {2}, {1.5e308, 1.5e308}), {NaN, 1.5e308});
+    EXPECT_TRUE(matches(run_closes("MedianMa", {4}, {1, 3, 2, 4, 10}), {NaN, NaN, NaN, 2.5, 3.5}));
+    EXPECT_TRUE(matches(run_closes("MedianMa", {3}, {5, 1, 3, 2}), {NaN, NaN, 3, 2}));
+    EXPECT_TRUE(matches(run_closes("MidPoint", {3}, {1, 5, 3, 2, 2}), {NaN, NaN, 3, 3.5, 2.5}));
+    EXPECT_TRUE(matches(run_closes("MidPoint", {2}, {1.5e308, 1.5e308}), {NaN, 1.5e308}));
     const std::vector<Candle> bars = {candle(5, 6, 4, 5), candle(5, 9, 5, 8), candle(3, 4, 1, 2)};
-    expect_values(run_candles("MidPrice", {2}, bars), {NaN, 6.5, 5});
+    EXPECT_TRUE(matches(run_candles("MidPrice", {2}, bars), {NaN, 6.5, 5}));
 }
 
 TEST(MovingAveragesWindows, VwmaWeightsByVolume) {
     const std::vector<Candle> bars = {bar(10, 1), bar(20, 3), bar(30, 0), bar(40, 0)};
-    expect_values(run_candles("Vwma", {2}, bars), {NaN, 17.5, 20, 35});
+    EXPECT_TRUE(matches(run_candles("Vwma", {2}, bars), {NaN, 17.5, 20, 35}));
 }
 
 // Volumes that leave a rounding residue in an incremental sum, then a run of zeros at
@@ -303,23 +259,23 @@ TEST(MovingAveragesWindows, EvwmaMovesByVolumeShare) {
     const std::vector<Candle> bars = {bar(10, 1), bar(20, 3), bar(30, 1), bar(40, 0), bar(50, 0)};
     // Full at the 2nd: prev is that close. Then (1·30 + 3·20)/4; then volume 1 with v = 0;
     // then no volume at all: the value holds.
-    expect_values(run_candles("Evwma", {2}, bars), {NaN, 20, 22.5, 22.5, 22.5});
+    EXPECT_TRUE(matches(run_candles("Evwma", {2}, bars), {NaN, 20, 22.5, 22.5, 22.5}));
     // No volume before any value: the close.
-    expect_values(run_candles("Evwma", {2}, {bar(10, 0), bar(20, 0), bar(30, 2)}), {NaN, 20, 30});
+    EXPECT_TRUE(matches(run_candles("Evwma", {2}, {bar(10, 0), bar(20, 0), bar(30, 2)}), {NaN, 20, 30}));
 }
 
 TEST(MovingAveragesWindows, CumulativeVwapWaitsForVolume) {
     // Typical prices 10, 20, 30 (range symmetric about the close).
     const std::vector<Candle> bars = {bar(10, 0), bar(20, 0), bar(30, 2), bar(10, 2)};
     for (const char* name : {"Vwap", "AnchoredVwap"})
-        expect_values(run_candles(name, {}, bars), {NaN, NaN, 30, 20});
+        EXPECT_TRUE(matches(run_candles(name, {}, bars), {NaN, NaN, 30, 20}));
     const std::vector<Candle> typical = {candle(2, 4, 1, 3, 1)};  // (4 + 1 + 3)/3
-    expect_values(run_candles("Vwap", {}, typical), {8.0 / 3.0});
+    EXPECT_TRUE(matches(run_candles("Vwap", {}, typical), {8.0 / 3.0}));
 }
 
 TEST(MovingAveragesWindows, RollingVwapOverItsWindow) {
     const std::vector<Candle> bars = {bar(10, 1), bar(20, 3), bar(30, 1), bar(40, 0), bar(50, 0)};
-    expect_values(run_candles("RollingVwap", {2}, bars), {NaN, 17.5, 22.5, 30, NaN});
+    EXPECT_TRUE(matches(run_candles("RollingVwap", {2}, bars), {NaN, 17.5, 22.5, 30, NaN}));
 }
 
 TEST(MovingAveragesWindows, SessionVwapRestartsEachDay) {
@@ -330,16 +286,16 @@ TEST(MovingAveragesWindows, SessionVwapRestartsEachDay) {
         bar(40, 1, 1, day + DAY_MS + HOUR_MS / 2),  // next UTC day
         bar(50, 0, 1, day + DAY_MS + HOUR_MS),
     };
-    expect_values(run_candles("SessionVwap", {0}, bars), {10, 17.5, 40, 40});
+    EXPECT_TRUE(matches(run_candles("SessionVwap", {0}, bars), {10, 17.5, 40, 40}));
     // One hour behind UTC the 00:30 candle still belongs to the first day.
-    expect_values(run_candles("SessionVwap", {-60}, bars), {10, 17.5, (10 + 60 + 40) / 5.0, 50});
+    EXPECT_TRUE(matches(run_candles("SessionVwap", {-60}, bars), {10, 17.5, (10 + 60 + 40) / 5.0, 50}));
     // Without volume the value is the typical price.
-    expect_values(run_candles("SessionVwap", {0}, {bar(10, 0, 1, day), bar(12, 0, 1, day)}), {10, 12});
+    EXPECT_TRUE(matches(run_candles("SessionVwap", {0}, {bar(10, 0, 1, day), bar(12, 0, 1, day)}), {10, 12}));
 }
 
 TEST(MovingAveragesWindows, SessionVwapAtExtremeTimestamps) {
     const std::vector<Candle> bars = {bar(10, 1, 1, INT64_MIN), bar(20, 1, 1, INT64_MIN + 1000),
                                       bar(30, 1, 1, INT64_MAX)};
-    expect_values(run_candles("SessionVwap", {-2147483648.0}, bars), {10, 15, 30});
-    expect_values(run_candles("SessionVwap", {2147483647.0}, bars), {10, 15, 30});
+    EXPECT_TRUE(matches(run_candles("SessionVwap", {-2147483648.0}, bars), {10, 15, 30}));
+    EXPECT_TRUE(matches(run_candles("SessionVwap", {2147483647.0}, bars), {10, 15, 30}));
 }

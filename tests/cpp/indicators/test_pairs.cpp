@@ -8,69 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
 
 namespace {
 
-std::vector<double> random_walk(std::size_t n, unsigned seed, double start = 100.0) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::vector<double> out;
-    double x = start;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(x += step(rng));
-    return out;
-}
-
 using Refs = std::vector<std::optional<double>>;
 Refs refs(const std::vector<double>& ys) { return {ys.begin(), ys.end()}; }
 
-// One row per step: the primary value then the named outputs; all NaN for a step without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows run_pairs(Indicator& ind, const std::vector<double>& xs, const Refs& ys) {
-    Rows rows;
+// One step per close with its reference (none where nullopt).
+std::vector<StepView> pairs(const std::vector<double>& xs, const Refs& ys) {
+    std::vector<StepView> steps;
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        StepView s;
-        s.candle = Candle{0, xs[i], xs[i], xs[i], xs[i], 0.0};
+        StepView s = step_of(xs[i]);
         s.reference = ys[i];
-        std::vector<double> row(1 + ind.output_count(), NaN);
-        if (auto v = ind.update(s)) {
-            row[0] = *v;
-            const auto named = ind.extra_outputs();
-            for (std::size_t j = 0; j < named.size(); ++j) row[1 + j] = named[j].second;
-        }
-        rows.push_back(row);
+        steps.push_back(s);
     }
-    return rows;
-}
-
-Rows run_pairs(const Case& c, const std::vector<double>& xs, const Refs& ys) {
-    auto ind = make(c.name, c.params);
-    return ind ? run_pairs(*ind, xs, ys) : Rows{};
-}
-
-// The primary column.
-std::vector<double> primary(const Rows& rows) {
-    std::vector<double> out;
-    for (const auto& r : rows) out.push_back(r[0]);
-    return out;
+    return steps;
 }
 
 std::vector<double> run_primary(const Case& c, const std::vector<double>& xs, const std::vector<double>& ys) {
-    return primary(run_pairs(c, xs, refs(ys)));
-}
-
-void expect_near(const std::vector<double>& got, const std::vector<double>& want, const std::string& what,
-                 double tol) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else if (tol == 0.0) EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-        else EXPECT_NEAR(got[i], want[i], tol * std::max(1.0, std::fabs(want[i]))) << what << " step " << i + 1;
-    }
+    return primary(collect(c, pairs(xs, refs(ys))));
 }
 
 // Every member with typical parameters and the step of its first value on data that always
@@ -198,7 +158,7 @@ TEST(PairsConstruction, Messages) {
         {{"BetaNeutralSpread", {1}}, "invalid period: beta-neutral spread needs period >= 2"},
         {{"PairSpreadZScore", {1, 5}}, "invalid period: pair spread z-score needs beta_period >= 2"},
         {{"PairSpreadZScore", {5, 1}}, "invalid period: pair spread z-score needs z_period >= 2"},
-        {{"PairSpreadZScore", {1, 1e-20}}, zero},
+        {{"PairSpreadZScore", {1, 1e-20}}, "invalid period: pair spread z-score needs beta_period >= 2"},
         {{"PairSpreadZScore", {2, 16777217}}, maxp},
         {{"SpreadBollingerBands", {1, 2}}, "invalid period: spread bollinger bands needs period >= 2"},
         {{"SpreadBollingerBands", {2, 0}}, "ok"},
@@ -241,7 +201,7 @@ TEST(PairsConstruction, Messages) {
         {{"LeadLagCrossCorrelation", {1, 1}}, "invalid period: lead-lag cross-correlation needs window >= 2"},
         {{"LeadLagCrossCorrelation", {1, 1e-20}}, "invalid period: lead-lag cross-correlation needs window >= 2"},
         {{"LeadLagCrossCorrelation", {2, 1e-20}}, "invalid period: lead-lag cross-correlation needs max_lag >= 1"},
-        {{"LeadLagCrossCorrelation", {1e-20, 1}}, zero},
+        {{"LeadLagCrossCorrelation", {1e-20, 1}}, "invalid period: lead-lag cross-correlation needs window >= 2"},
         // The rings hold W + 2L values.
         {{"LeadLagCrossCorrelation", {16777214, 1}}, "ok"},
         {{"LeadLagCrossCorrelation", {16777215, 1}}, maxp},
@@ -251,26 +211,22 @@ TEST(PairsConstruction, Messages) {
         {{"RelativeStrengthAB", {1e-20, 3}}, zero},
         {{"RelativeStrengthAB", {3, 16777217}}, maxp},
         {{"RelativeStrengthAB", {1, 1}}, "ok"},
-        {{"Beta", {1e-20}}, zero},
-        {{"SpreadHurst", {1e-20}}, zero},
+        {{"Beta", {1e-20}}, "invalid period: beta needs period >= 2"},
+        {{"SpreadHurst", {1e-20}}, "invalid period: spread Hurst needs period >= 8"},
         {{"KendallTau", {16777217}}, maxp},
         {{"Beta", {16777216}}, "ok"},
     };
-    for (const auto& e : cases) {
-        const std::string want =
-            e.text == "ok" ? e.text : "invalid parameters for indicator " + std::string(e.c.name) + ": " + e.text;
-        EXPECT_EQ(create_error(e.c.name, e.c.params), want) << label(e.c);
-    }
+    for (const auto& e : cases) expect_creation(e.c, e.text);
 }
 
 TEST(PairsWarmup, FirstValueAtTheReportedWarmup) {
-    const auto xs = random_walk(60, 1);
-    const auto ys = random_walk(60, 2);
+    const auto xs = random_closes(60, 1);
+    const auto ys = random_closes(60, 2);
     for (const auto& m : members) {
         auto ind = make(m.c.name, m.c.params);
         ASSERT_TRUE(ind) << label(m.c);
         EXPECT_EQ(ind->warmup_period(), m.warmup) << label(m.c);
-        const auto values = primary(run_pairs(*ind, xs, refs(ys)));
+        const auto values = primary(collect(*ind, pairs(xs, refs(ys))));
         EXPECT_EQ(first_value_at(values), m.warmup) << label(m.c);
         for (std::size_t i = m.warmup; i < values.size(); ++i) EXPECT_FALSE(std::isnan(values[i])) << label(m.c) << i;
     }
@@ -284,12 +240,12 @@ TEST(PairsOutputs, NamedInOrder) {
         {{"LeadLagCrossCorrelation", {5, 2}}, {"correlation"}},
         {{"RelativeStrengthAB", {5, 3}}, {"ratio", "ratio_ma", "ratio_rsi"}},
     };
-    const auto xs = random_walk(20, 3);
-    const auto ys = random_walk(20, 4);
+    const auto xs = random_closes(20, 3);
+    const auto ys = random_closes(20, 4);
     for (const auto& [c, names] : cases) {
         auto ind = make(c.name, c.params);
         ASSERT_TRUE(ind) << label(c);
-        const auto rows = run_pairs(*ind, xs, refs(ys));
+        const auto rows = collect(*ind, pairs(xs, refs(ys)));
         std::vector<std::string> got;
         for (const auto& [name, value] : ind->extra_outputs()) got.push_back(name);
         EXPECT_EQ(got, names) << label(c);
@@ -300,8 +256,7 @@ TEST(PairsOutputs, NamedInOrder) {
 // Steps without a reference, with a non-finite value on either side, or with a value a member
 // cannot use, change nothing: the clean run's values come back at the clean steps.
 TEST(PairsInputs, UnusableStepsAreSkippedWithoutStateChange) {
-    const auto xs = random_walk(70, 5);
-    const auto ys = random_walk(70, 6, 50.0);
+    const auto clean = pairs(random_closes(70, 5), refs(random_closes(70, 6, 50.0)));
     struct Bad {
         double x;
         std::optional<double> y;
@@ -315,42 +270,20 @@ TEST(PairsInputs, UnusableStepsAreSkippedWithoutStateChange) {
         std::vector<Bad> bad = always;
         if (name == "PairwiseBeta" || name == "PairSpreadZScore") bad.insert(bad.end(), logs.begin(), logs.end());
         if (name == "RelativeStrengthAB") bad.insert(bad.end(), ratio.begin(), ratio.end());
-        std::vector<double> dirty_x;
-        Refs dirty_y;
-        std::vector<std::size_t> at;
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-            if (i % 3 == 1) {
-                const Bad& b = bad[(i / 3) % bad.size()];
-                dirty_x.push_back(b.x);
-                dirty_y.push_back(b.y);
-            }
-            at.push_back(dirty_x.size());
-            dirty_x.push_back(xs[i]);
-            dirty_y.push_back(ys[i]);
-        }
-        const Rows clean = run_pairs(m.c, xs, refs(ys));
-        const Rows dirty = run_pairs(m.c, dirty_x, dirty_y);
-        ASSERT_EQ(dirty.size(), dirty_x.size()) << label(m.c);
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < dirty.size(); ++i) {
-            if (next < at.size() && at[next] == i) {
-                for (std::size_t j = 0; j < dirty[i].size(); ++j) {
-                    if (std::isnan(clean[next][j])) EXPECT_TRUE(std::isnan(dirty[i][j])) << label(m.c) << " step " << i;
-                    else EXPECT_EQ(dirty[i][j], clean[next][j]) << label(m.c) << " step " << i;
-                }
-                ++next;
-            } else {
-                EXPECT_TRUE(std::isnan(dirty[i][0])) << label(m.c) << " bad step " << i;
-            }
-        }
+        const auto dirty = with_unusable(clean, [&](std::size_t i) {
+            if (i % 3 != 1) return std::vector<StepView>{};
+            const Bad& b = bad[(i / 3) % bad.size()];
+            return pairs({b.x}, {b.y});
+        });
+        expect_unusable_steps_change_nothing(m.c, dirty);
     }
 }
 
 // The moment members against a two-pass computation of each window.
 TEST(PairsMoments, MatchTwoPassWindows) {
     const std::size_t n = 7;
-    const auto xs = random_walk(200, 7, 1000.0);
-    const auto ys = random_walk(200, 8, 20.0);
+    const auto xs = random_closes(200, 7, 1000.0);
+    const auto ys = random_closes(200, 8, 20.0);
     struct Stat {
         Case c;
         std::function<double(const Moments&, double, double)> value;
@@ -369,7 +302,7 @@ TEST(PairsMoments, MatchTwoPassWindows) {
     for (const auto& s : stats) {
         std::vector<double> want(xs.size(), NaN);
         for (std::size_t i = n - 1; i < xs.size(); ++i) want[i] = s.value(moments(xs, ys, i + 1 - n, i + 1), xs[i], ys[i]);
-        expect_near(run_primary(s.c, xs, ys), want, label(s.c), 1e-9);
+        EXPECT_TRUE(matches(run_primary(s.c, xs, ys), want, near_scaled(1e-9))) << label(s.c);
     }
 
     // Log returns for PairwiseBeta, log prices and their spread for PairSpreadZScore.
@@ -384,7 +317,7 @@ TEST(PairsMoments, MatchTwoPassWindows) {
     }
     std::vector<double> pairwise(xs.size(), NaN);
     for (std::size_t i = n; i < xs.size(); ++i) pairwise[i] = moments(rx, ry, i + 1 - n, i + 1).beta();
-    expect_near(run_primary({"PairwiseBeta", {7}}, xs, ys), pairwise, "PairwiseBeta(7)", 1e-9);
+    EXPECT_TRUE(matches(run_primary({"PairwiseBeta", {7}}, xs, ys), pairwise, near_scaled(1e-9))) << "PairwiseBeta(7)";
 
     const std::size_t b = 6, z = 4;
     std::vector<double> spread(xs.size(), NaN), zscore(xs.size(), NaN);
@@ -393,24 +326,23 @@ TEST(PairsMoments, MatchTwoPassWindows) {
         const Moments m = moments(spread, spread, i + 1 - z, i + 1);
         zscore[i] = (spread[i] - m.mean_x) / std::sqrt(m.var_x);
     }
-    expect_near(run_primary({"PairSpreadZScore", {6, 4}}, xs, ys), zscore, "PairSpreadZScore(6,4)", 1e-7);
+    EXPECT_TRUE(matches(run_primary({"PairSpreadZScore", {6, 4}}, xs, ys), zscore, near_scaled(1e-7))) << "PairSpreadZScore(6,4)";
 
-    const Rows bands = run_pairs({"SpreadBollingerBands", {7, 1.5}}, xs, refs(ys));
+    const Rows bands = collect({"SpreadBollingerBands", {7, 1.5}}, pairs(xs, refs(ys)));
     for (std::size_t i = n - 1; i < xs.size(); ++i) {
         std::vector<double> s;
         for (std::size_t j = i + 1 - n; j <= i; ++j) s.push_back(xs[j] - ys[j]);
         const Moments m = moments(s, s, 0, n);
         const double upper = m.mean_x + 1.5 * std::sqrt(m.var_x), lower = m.mean_x - 1.5 * std::sqrt(m.var_x);
-        expect_near(bands[i], {m.mean_x, m.mean_x, upper, lower, (s.back() - lower) / (upper - lower)},
-                    "SpreadBollingerBands step " + std::to_string(i), 1e-9);
+        EXPECT_TRUE(matches(bands[i], {m.mean_x, m.mean_x, upper, lower, (s.back() - lower) / (upper - lower)}, near_scaled(1e-9))) << "SpreadBollingerBands step " + std::to_string(i);
     }
 }
 
 // A flat window reports its documented fallback exactly, never residue of the running sums.
 TEST(PairsMoments, FlatWindowsTakeTheirFallbacks) {
     // Closes that move, then a reference that stops at 100.1 after its own moves.
-    auto xs = random_walk(60, 9);
-    auto ys = random_walk(60, 10);
+    auto xs = random_closes(60, 9);
+    auto ys = random_closes(60, 10);
     for (std::size_t i = 30; i < ys.size(); ++i) ys[i] = 100.1;
     const std::size_t n = 20;
     struct Flat {
@@ -435,9 +367,9 @@ TEST(PairsMoments, FlatWindowsTakeTheirFallbacks) {
     }
     // A flat spread: the bands coincide on its value.
     const std::vector<double> flat_x(12, 100.3), flat_y(12, 0.1);
-    const Rows bands = run_pairs({"SpreadBollingerBands", {5, 2}}, flat_x, refs(flat_y));
+    const Rows bands = collect({"SpreadBollingerBands", {5, 2}}, pairs(flat_x, refs(flat_y)));
     const double s = 100.3 - 0.1;
-    expect_near(bands.back(), {s, s, s, s, 0.5}, "flat spread bands", 0.0);
+    EXPECT_TRUE(matches(bands.back(), {s, s, s, s, 0.5}, exact)) << "flat spread bands";
 }
 
 TEST(PairsCorrelation, KnownValues) {
@@ -474,7 +406,7 @@ TEST(PairsCorrelation, KnownValues) {
     EXPECT_TRUE(std::isnan(run_primary({"KendallTau", {3}}, {2, 2, 2}, {1, 2, 3}).back()));
 
     // Exactly ±1 for exact linear relations, and never beyond after rounding.
-    const auto ys = random_walk(300, 11);
+    const auto ys = random_closes(300, 11);
     std::vector<double> twice, inverse, scaled;
     for (double y : ys) {
         twice.push_back(2 * y + 1);
@@ -539,7 +471,7 @@ TEST(PairsSpread, KnownValues) {
         else EXPECT_NEAR(got, e.want, 1e-12) << label(e.c);
     }
     // The spread is x − y, not x alone.
-    const auto ys = random_walk(40, 12);
+    const auto ys = random_closes(40, 12);
     std::vector<double> xs;
     for (std::size_t i = 0; i < ys.size(); ++i) xs.push_back(ys[i] + halving[i % 12]);
     EXPECT_NE(run_primary({"SpreadAr1Coefficient", {5}}, xs, ys).back(), 0.5);
@@ -550,28 +482,28 @@ TEST(PairsSpread, KnownValues) {
 TEST(PairsKalman, FirstStepsByHand) {
     // delta 0.5: Vw = 1; Ve = 1. Step 1: P = 0, gain 0. Step 2: P = I, h = (2, 1), S = 6,
     // K = (1/3, 1/6), innovation 3.
-    const Rows rows = run_pairs({"KalmanHedgeRatio", {0.5, 1}}, {7, 3}, refs({4, 2}));
-    expect_near(rows[0], {0, 0, 0, 7}, "step 1", 0.0);
-    expect_near(rows[1], {1, 1, 0.5, 3}, "step 2", 1e-15);
+    const Rows rows = collect({"KalmanHedgeRatio", {0.5, 1}}, pairs({7, 3}, refs({4, 2})));
+    EXPECT_TRUE(matches(rows[0], {0, 0, 0, 7}, exact)) << "step 1";
+    EXPECT_TRUE(matches(rows[1], {1, 1, 0.5, 3}, near_scaled(1e-15))) << "step 2";
     // P after step 2 = I − K·hᵀ = [[1/3, −1/3], [−1/3, 5/6]]; step 3 adds Vw to the diagonal.
-    const Rows three = run_pairs({"KalmanHedgeRatio", {0.5, 1}}, {7, 3, 5}, refs({4, 2, 1}));
+    const Rows three = collect({"KalmanHedgeRatio", {0.5, 1}}, pairs({7, 3, 5}, refs({4, 2, 1})));
     const double p00 = 1.0 / 3 + 1, p01 = -1.0 / 3, p10 = -1.0 / 3, p11 = 5.0 / 6 + 1;
     const double e = 5 - (1 * 1 + 0.5);
     const double h0 = p00 * 1 + p01, h1 = p10 * 1 + p11, s = h0 + h1 + 1;
-    expect_near(three[2], {1 + e * h0 / s, 1 + e * h0 / s, 0.5 + e * h1 / s, e}, "step 3", 1e-15);
+    EXPECT_TRUE(matches(three[2], {1 + e * h0 / s, 1 + e * h0 / s, 0.5 + e * h1 / s, e}, near_scaled(1e-15))) << "step 3";
     // Values overflowing the covariance are dropped, not carried as NaN.
-    const Rows huge = run_pairs({"KalmanHedgeRatio", {0.5, 1}}, {7, 3, 1, 5}, refs({4, 2, 1.7e308, 1}));
-    EXPECT_TRUE(std::isnan(huge[2][0]));
-    expect_near(huge[3], three[2], "after an overflowing step", 0.0);
+    const Rows huge = collect({"KalmanHedgeRatio", {0.5, 1}}, pairs({7, 3, 1, 5}, refs({4, 2, 1.7e308, 1})));
+    EXPECT_TRUE(huge[2].empty());
+    EXPECT_TRUE(matches(huge[3], three[2], exact)) << "after an overflowing step";
 }
 
 // Engle–Granger with one ADF lag against Cramer's rule on the same residuals.
 TEST(PairsCointegration, MatchesCramerSolution) {
     const std::size_t n = 12;
-    const auto ys = random_walk(40, 13);
-    auto xs = random_walk(40, 14, 0.0);
+    const auto ys = random_closes(40, 13);
+    auto xs = random_closes(40, 14, 0.0);
     for (std::size_t i = 0; i < xs.size(); ++i) xs[i] += 1.5 * ys[i];
-    const Rows rows = run_pairs({"Cointegration", {12, 1}}, xs, refs(ys));
+    const Rows rows = collect({"Cointegration", {12, 1}}, pairs(xs, refs(ys)));
     for (std::size_t end = n; end <= xs.size(); ++end) {
         const Moments m = moments(xs, ys, end - n, end);
         const double hedge = m.beta(), intercept = m.mean_x - m.mean_y * hedge;
@@ -586,28 +518,28 @@ TEST(PairsCointegration, MatchesCramerSolution) {
         const Ols fit = ols(obs, targets);
         const double inv00 = fit.a[1][1] / det(fit.a);
         const double adf = fit.beta[0] / std::sqrt(fit.rss / static_cast<double>(n - 4) * inv00);
-        expect_near(rows[end - 1], {hedge, hedge, r.back(), adf}, "window ending " + std::to_string(end), 1e-8);
+        EXPECT_TRUE(matches(rows[end - 1], {hedge, hedge, r.back(), adf}, near_scaled(1e-8))) << "window ending " + std::to_string(end);
     }
 }
 
 TEST(PairsCointegration, SingularRegressionGivesZero) {
     // An exact linear relation leaves residuals of rounding size only; a flat close no change.
-    const auto ys = random_walk(30, 15);
+    const auto ys = random_closes(30, 15);
     std::vector<double> xs;
     for (double y : ys) xs.push_back(2.0 * y + 1.0);
-    const Rows exact = run_pairs({"Cointegration", {10, 2}}, xs, refs(ys));
-    const Rows flat = run_pairs({"Cointegration", {10, 2}}, std::vector<double>(30, 5.0), refs(ys));
+    const Rows linear = collect({"Cointegration", {10, 2}}, pairs(xs, refs(ys)));
+    const Rows flat = collect({"Cointegration", {10, 2}}, pairs(std::vector<double>(30, 5.0), refs(ys)));
     for (std::size_t i = 9; i < 30; ++i) {
-        EXPECT_EQ(exact[i][3], 0.0) << i;
-        EXPECT_NEAR(exact[i][0], 2.0, 1e-12) << i;
-        expect_near(flat[i], {0, 0, 0, 0}, "flat close", 0.0);
+        EXPECT_EQ(linear[i][3], 0.0) << i;
+        EXPECT_NEAR(linear[i][0], 2.0, 1e-12) << i;
+        EXPECT_TRUE(matches(flat[i], {0, 0, 0, 0}, exact)) << "flat close";
     }
 }
 
 // F-statistics with one lag against Cramer's rule.
 TEST(PairsGranger, MatchesCramerSolution) {
     const std::size_t n = 15;
-    const auto ys = random_walk(50, 16);
+    const auto ys = random_closes(50, 16);
     std::vector<double> xs{100.0};
     std::mt19937 rng(17);
     std::uniform_real_distribution<double> noise(-0.5, 0.5);
@@ -634,7 +566,7 @@ TEST(PairsGranger, MatchesCramerSolution) {
 }
 
 TEST(PairsLeadLag, StrongestLagKeepsItsSign) {
-    const auto xs = random_walk(60, 18);
+    const auto xs = random_closes(60, 18);
     // The reference follows the close inversely two steps later.
     std::vector<double> ys{0.0, 0.0};
     for (std::size_t i = 2; i < xs.size(); ++i) ys.push_back(-xs[i - 2]);
@@ -680,8 +612,8 @@ TEST(PairsInformationShare, LeaderCarriesTheShare) {
 
 TEST(PairsRelativeStrength, RatioAverageAndRsi) {
     // Ratios 1, 2, 3, 2: SMA(2) 2.5, 2.5; RSI(2) 100, then gains and losses of 0.5 each: 50.
-    const Rows rows = run_pairs({"RelativeStrengthAB", {2, 2}}, {2, 4, 6, 4}, refs({2, 2, 2, 2}));
-    EXPECT_TRUE(std::isnan(rows[1][0]));
-    expect_near(rows[2], {3, 3, 2.5, 100}, "step 3", 0.0);
-    expect_near(rows[3], {2, 2, 2.5, 50}, "step 4", 0.0);
+    const Rows rows = collect({"RelativeStrengthAB", {2, 2}}, pairs({2, 4, 6, 4}, refs({2, 2, 2, 2})));
+    EXPECT_TRUE(rows[1].empty());
+    EXPECT_TRUE(matches(rows[2], {3, 3, 2.5, 100}, exact)) << "step 3";
+    EXPECT_TRUE(matches(rows[3], {2, 2, 2.5, 50}, exact)) << "step 4";
 }

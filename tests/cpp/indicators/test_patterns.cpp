@@ -265,7 +265,9 @@ TEST(PatternsRounding, ConstructionMessages) {
         {"DumplingTop", {4}, "invalid period: dumpling top needs period >= 5"},
         {"DumplingTop", {1}, "invalid period: dumpling top needs period >= 5"},
         {"FryPanBottom", {4}, "invalid period: frying pan bottom needs period >= 5"},
-        {"DumplingTop", {1e-20}, "period must be greater than zero"},
+        // A count that truncates to 0 is below the minimum too.
+        {"DumplingTop", {1e-20}, "invalid period: dumpling top needs period >= 5"},
+        {"FryPanBottom", {1e-20}, "invalid period: frying pan bottom needs period >= 5"},
         {"FryPanBottom", {16777217}, maxp},
         {"DumplingTop", {1.8e19}, maxp},
         {"DumplingTop", {5}, "ok"},

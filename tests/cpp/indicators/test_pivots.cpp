@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/bands/swing_tracker.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -41,25 +41,26 @@ std::vector<NamedOutputs> run_outputs(std::string_view name, std::vector<double>
     std::vector<NamedOutputs> out;
     auto ind = make(name, std::move(params));
     if (!ind) return out;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        const auto v = ind->update(s);
-        out.push_back(v ? ind->extra_outputs() : NamedOutputs{});
-        if (v) {
-            EXPECT_EQ(*v, out.back().front().second) << name << ": primary is the first output";
-        }
+    const Rows rows = collect(*ind, candles);
+    const std::vector<std::string> names = output_names(*ind);
+    for (const Row& row : rows) {
+        NamedOutputs step;
+        for (std::size_t j = 1; j < row.size(); ++j) step.emplace_back(names.at(j - 1), row[j]);
+        out.push_back(step);
     }
     return out;
 }
 
 void expect_outputs(const NamedOutputs& got, const std::vector<std::string>& names,
                     const std::vector<double>& values, const std::string& what) {
-    ASSERT_EQ(got.size(), names.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        EXPECT_EQ(got[i].first, names[i]) << what;
-        EXPECT_NEAR(got[i].second, values[i], 1e-9) << what << " " << names[i];
+    std::vector<std::string> got_names;
+    std::vector<double> got_values;
+    for (const auto& [name, value] : got) {
+        got_names.push_back(name);
+        got_values.push_back(value);
     }
+    EXPECT_EQ(got_names, names) << what;
+    EXPECT_TRUE(matches(got_values, values, near(1e-9))) << what;
 }
 
 const std::vector<std::string> retracement_names{"level_0",   "level_236", "level_382", "level_500",
@@ -314,7 +315,7 @@ TEST(PivotsWarmup, ReportedCountsMatchTheEarliestValue) {
 }
 
 TEST(PivotsSkipping, InvalidCandlesChangeNothing) {
-    const std::vector<std::pair<const char*, std::vector<double>>> members{
+    const std::vector<Case> members{
         {"ClassicPivots", {}}, {"Camarilla", {}},       {"FibonacciPivots", {}}, {"DemarkPivots", {}},
         {"WoodiePivots", {}},  {"CentralPivotRange", {}}, {"MurreyMathLines", {3}}, {"AndrewsPitchfork", {1}},
         {"ZigZag", {0.05}},    {"FibRetracement", {}},  {"AutoFib", {}},          {"FibExtension", {}},
@@ -323,67 +324,40 @@ TEST(PivotsSkipping, InvalidCandlesChangeNothing) {
     };
     const std::vector<Candle> bad{candle(100, 90, 95, 95), candle(100, 101, 99, NaN), candle(100, 101, 99, 100, -1),
                                   candle(100, Inf, 99, 100)};
-    const std::vector<Candle> clean = swings();
-    std::vector<Candle> mixed;
-    std::vector<bool> valid;
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (i % 3 == 1) {
-            mixed.push_back(bad[i % bad.size()]);
-            valid.push_back(false);
-        }
-        mixed.push_back(clean[i]);
-        valid.push_back(true);
-    }
-    for (const auto& [name, params] : members) {
-        const auto want = run_candles(name, params, clean);
-        const auto got = run_candles(name, params, mixed);
-        ASSERT_EQ(got.size(), valid.size()) << name;
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (!valid[i]) {
-                EXPECT_TRUE(std::isnan(got[i])) << name << " step " << i;
-                continue;
-            }
-            if (std::isnan(want[k])) EXPECT_TRUE(std::isnan(got[i])) << name << " step " << i;
-            else EXPECT_EQ(got[i], want[k]) << name << " step " << i;
-            ++k;
-        }
-    }
+    const auto mixed = with_unusable(swings(), [&](std::size_t i) {
+        return i % 3 == 1 ? std::vector<Candle>{bad[i % bad.size()]} : std::vector<Candle>{};
+    });
+    for (const Case& c : members) expect_unusable_steps_change_nothing(c, mixed);
 }
 
 TEST(PivotsConstruction, Messages) {
     const std::string max = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)";
     const std::string zigzag = "invalid period: ZigZag threshold must be a finite fraction in (0, 1)";
     const std::string zero = "period must be greater than zero";
-    struct Case {
-        const char* name;
-        std::vector<double> params;
+    struct M {
+        Case c;
         std::string detail;  // "" when accepted
     };
-    const std::vector<Case> cases{
-        {"ZigZag", {0.05}, ""},
-        {"ZigZag", {0.999}, ""},
-        {"ZigZag", {0}, zigzag},
-        {"ZigZag", {1}, zigzag},
-        {"ZigZag", {-0.05}, zigzag},
-        {"ZigZag", {5}, zigzag},
-        {"ZigZag", {NaN}, "parameter #0 must be finite"},
-        {"ZigZag", {}, "missing parameter #0"},
-        {"MurreyMathLines", {16777216}, ""},
-        {"MurreyMathLines", {16777217}, max},
-        {"MurreyMathLines", {1e-20}, zero},
-        {"MurreyMathLines", {0}, "parameter #0 must be a positive integer, got 0"},
+    const std::vector<M> cases{
+        {{"ZigZag", {0.05}}, ""},
+        {{"ZigZag", {0.999}}, ""},
+        {{"ZigZag", {0}}, zigzag},
+        {{"ZigZag", {1}}, zigzag},
+        {{"ZigZag", {-0.05}}, zigzag},
+        {{"ZigZag", {5}}, zigzag},
+        {{"ZigZag", {NaN}}, "parameter #0 must be finite"},
+        {{"ZigZag", {}}, "missing parameter #0"},
+        {{"MurreyMathLines", {16777216}}, ""},
+        {{"MurreyMathLines", {16777217}}, max},
+        {{"MurreyMathLines", {1e-20}}, zero},
+        {{"MurreyMathLines", {0}}, "parameter #0 must be a positive integer, got 0"},
         // The window holds 2N + 1 candles.
-        {"AndrewsPitchfork", {8388607}, ""},
-        {"AndrewsPitchfork", {8388608}, max},
-        {"AndrewsPitchfork", {1.8446744073709552e19}, max},
-        {"AndrewsPitchfork", {1e-20}, zero},
-        {"ClassicPivots", {}, ""},
-        {"FibConfluence", {7, -1}, ""},
+        {{"AndrewsPitchfork", {8388607}}, ""},
+        {{"AndrewsPitchfork", {8388608}}, max},
+        {{"AndrewsPitchfork", {1.8446744073709552e19}}, max},
+        {{"AndrewsPitchfork", {1e-20}}, zero},
+        {{"ClassicPivots", {}}, ""},
+        {{"FibConfluence", {7, -1}}, ""},
     };
-    for (const Case& c : cases) {
-        const std::string want =
-            c.detail.empty() ? "ok" : "invalid parameters for indicator " + std::string(c.name) + ": " + c.detail;
-        EXPECT_EQ(create_error(c.name, c.params), want) << c.name;
-    }
+    for (const M& m : cases) expect_creation(m.c, m.detail.empty() ? "ok" : m.detail);
 }

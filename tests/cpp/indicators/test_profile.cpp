@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -30,27 +30,12 @@ std::vector<Candle> unit_bins(const std::vector<double>& volumes) {
     return out;
 }
 
-// Primary value and named outputs of every step; a step without a value is {NaN}.
-std::vector<std::vector<double>> run_all(Indicator& ind, const std::vector<Candle>& candles) {
-    std::vector<std::vector<double>> out;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        const auto v = ind.update(s);
-        std::vector<double> row{v.value_or(NaN)};
-        if (v)
-            for (const auto& [name, value] : ind.extra_outputs()) row.push_back(value);
-        out.push_back(row);
-    }
-    return out;
-}
-
-// The named outputs of the last candle.
+// The named outputs of the last candle; the value of a single-output member, NaN without one.
 std::vector<double> last_outputs(std::string_view name, std::vector<double> params, const std::vector<Candle>& cs) {
     auto ind = make(name, std::move(params));
     if (!ind) return {};
-    const auto rows = run_all(*ind, cs);
-    std::vector<double> row = rows.back();
+    Row row = collect(*ind, cs).back();
+    if (row.empty()) return {NaN};
     if (row.size() > 1) row.erase(row.begin());
     return row;
 }
@@ -97,7 +82,7 @@ TEST(ProfileConstruction, Messages) {
         {{"ValueArea", {1e-20, 10, 1.5}}, zero},
         {{"ProfileShape", {10, 2}}, "invalid period: profile shape needs bins >= 3"},
         {{"ProfileShape", {10, 3}}, "ok"},
-        {{"ProfileShape", {10, 1e-20}}, zero},
+        {{"ProfileShape", {10, 1e-20}}, "invalid period: profile shape needs bins >= 3"},
         {{"SessionRange", {-2147483648.0}}, "ok"},
         {{"SessionHighLow", {2147483647}}, "ok"},
     };
@@ -108,7 +93,9 @@ TEST(ProfileConstruction, Messages) {
         auto params = [&](double n, double b) {
             return pct_param ? std::vector<double>{n, b, 0.7} : std::vector<double>{n, b};
         };
-        rows.push_back({{name, params(4, 1e-20)}, zero});
+        // ProfileShape states its own minimum bin count.
+        rows.push_back({{name, params(4, 1e-20)},
+                        std::string(name) == "ProfileShape" ? "invalid period: profile shape needs bins >= 3" : zero});
         rows.push_back({{name, params(1e-20, 4)}, zero});
         rows.push_back({{name, params(16777217, 4)}, max});
         rows.push_back({{name, params(4, 16777217)}, max});
@@ -119,11 +106,7 @@ TEST(ProfileConstruction, Messages) {
         rows.push_back({{name, {16777217}}, max});
         rows.push_back({{name, {16777216}}, "ok"});
     }
-    for (const Row& r : rows) {
-        const std::string want =
-            r.want == "ok" ? r.want : "invalid parameters for indicator " + std::string(r.c.name) + ": " + r.want;
-        EXPECT_EQ(create_error(r.c.name, r.c.params), want) << label(r.c);
-    }
+    for (const Row& r : rows) expect_creation(r.c, r.want);
 }
 
 TEST(ProfileOutputs, NamesInOrder) {
@@ -145,12 +128,8 @@ TEST(ProfileOutputs, NamesInOrder) {
     for (const auto& [c, names] : rows) {
         auto ind = make(c.name, c.params);
         ASSERT_TRUE(ind);
-        StepView s;
-        s.candle = range(9.0, 11.0, 10.0);
-        ASSERT_TRUE(ind->update(s)) << label(c);
-        std::vector<std::string> got;
-        for (const auto& [name, value] : ind->extra_outputs()) got.push_back(name);
-        EXPECT_EQ(got, names) << label(c);
+        ASSERT_TRUE(ind->update(step_of(range(9.0, 11.0, 10.0)))) << label(c);
+        EXPECT_EQ(output_names(*ind), names) << label(c);
     }
 }
 
@@ -171,44 +150,17 @@ TEST(ProfileWarmup, FirstValueAndWarmupPeriod) {
 // Invalid candles return nothing and leave every member exactly where it was.
 TEST(ProfileSkipping, InvalidCandlesChangeNothing) {
     const std::vector<Candle> clean = wandering(40);
-    std::vector<Candle> dirty;
-    std::vector<bool> is_bad;
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (i % 4 == 1) {
-            Candle bad = clean[i];
-            bad.low = bad.high + 1.0;
-            dirty.push_back(bad);
-            Candle nan = clean[i];
-            nan.close = NaN;
-            dirty.push_back(nan);
-            Candle negative = clean[i];
-            negative.volume = -1.0;
-            dirty.push_back(negative);
-            is_bad.insert(is_bad.end(), 3, true);
-        }
-        dirty.push_back(clean[i]);
-        is_bad.push_back(false);
-    }
-    for (const Case& c : ALL) {
-        auto a = make(c.name, c.params);
-        auto b = make(c.name, c.params);
-        ASSERT_TRUE(a && b);
-        const auto want = run_all(*a, clean);
-        const auto got = run_all(*b, dirty);
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (is_bad[i]) {
-                EXPECT_TRUE(std::isnan(got[i][0])) << label(c) << " step " << i;
-                continue;
-            }
-            ASSERT_EQ(got[i].size(), want[j].size()) << label(c) << " step " << i;
-            for (std::size_t k = 0; k < got[i].size(); ++k) {
-                if (std::isnan(want[j][k])) EXPECT_TRUE(std::isnan(got[i][k])) << label(c);
-                else EXPECT_EQ(got[i][k], want[j][k]) << label(c) << " step " << i << " output " << k;
-            }
-            ++j;
-        }
-    }
+    const auto dirty = with_unusable(clean, [&](std::size_t i) {
+        if (i % 4 != 1) return std::vector<Candle>{};
+        Candle bad = clean[i];
+        bad.low = bad.high + 1.0;
+        Candle nan = clean[i];
+        nan.close = NaN;
+        Candle negative = clean[i];
+        negative.volume = -1.0;
+        return std::vector<Candle>{bad, nan, negative};
+    });
+    for (const Case& c : ALL) expect_unusable_steps_change_nothing(c, dirty);
 }
 
 TEST(ProfileRange, LowAndHighOfTheWindow) {
@@ -217,13 +169,8 @@ TEST(ProfileRange, LowAndHighOfTheWindow) {
     for (const char* name : {"VolumeProfile", "TpoProfile"}) {
         auto ind = make(name, {3, 4});
         ASSERT_TRUE(ind);
-        const auto rows = run_all(*ind, cs);
-        const std::vector<std::vector<double>> want = {{NaN}, {NaN}, {8, 8, 12}, {9, 9, 12}, {9.5, 9.5, 11}};
-        ASSERT_EQ(rows.size(), want.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (std::isnan(want[i][0])) EXPECT_TRUE(std::isnan(rows[i][0])) << name << " step " << i;
-            else EXPECT_EQ(rows[i], want[i]) << name << " step " << i;
-        }
+        const Rows want = {{}, {}, {8, 8, 12}, {9, 9, 12}, {9.5, 9.5, 11}};
+        EXPECT_TRUE(matches(collect(*ind, cs), want)) << name;
     }
 }
 
@@ -281,7 +228,7 @@ TEST(ProfileValueArea, CompositeIsHalfABinInside) {
     auto cp = make("CompositeProfile", {8, 6, 0.7});
     auto range = make("VolumeProfile", {8, 6});
     ASSERT_TRUE(va && cp && range);
-    const auto a = run_all(*va, cs), b = run_all(*cp, cs), r = run_all(*range, cs);
+    const auto a = collect(*va, cs), b = collect(*cp, cs), r = collect(*range, cs);
     for (std::size_t i = 7; i < cs.size(); ++i) {
         const double half = (r[i][2] - r[i][1]) / 6.0 / 2.0;
         EXPECT_EQ(a[i][1], b[i][1]) << i;
@@ -372,7 +319,7 @@ TEST(ProfileSessions, RangesPerSession) {
     ASSERT_TRUE(ind);
     const std::vector<std::vector<double>> want = {
         {2, 2, 0, 0}, {2, 2, 1, 0}, {3, 3, 1, 0}, {3, 3, 1, 1}, {1, 1, 0, 0}};
-    EXPECT_EQ(run_all(*ind, cs), want);
+    EXPECT_EQ(collect(*ind, cs), want);
 }
 
 TEST(ProfileSessions, OffsetShiftsHourAndDay) {
@@ -392,9 +339,9 @@ TEST(ProfileSessions, DayHighLow) {
     const auto utc = make("SessionHighLow", {0});
     const auto east = make("SessionHighLow", {120});  // 22:00 UTC is already the next day
     ASSERT_TRUE(utc && east);
-    EXPECT_EQ(run_all(*utc, cs), (std::vector<std::vector<double>>{
+    EXPECT_EQ(collect(*utc, cs), (std::vector<std::vector<double>>{
                                      {10, 10, 9}, {10, 10, 8}, {12, 12, 11}, {12, 12, 10}}));
-    EXPECT_EQ(run_all(*east, cs), (std::vector<std::vector<double>>{
+    EXPECT_EQ(collect(*east, cs), (std::vector<std::vector<double>>{
                                       {10, 10, 9}, {10, 10, 8}, {12, 12, 8}, {12, 12, 8}}));
 }
 
@@ -403,8 +350,8 @@ TEST(ProfileOpening, RangeFixedAfterN) {
     const auto ib = make("InitialBalance", {2});
     const auto orange = make("OpeningRange", {2});
     ASSERT_TRUE(ib && orange);
-    EXPECT_EQ(run_all(*ib, cs), (std::vector<std::vector<double>>{{10, 10, 8}, {12, 12, 8}, {12, 12, 8}, {12, 12, 8}}));
-    EXPECT_EQ(run_all(*orange, cs),
+    EXPECT_EQ(collect(*ib, cs), (std::vector<std::vector<double>>{{10, 10, 8}, {12, 12, 8}, {12, 12, 8}, {12, 12, 8}}));
+    EXPECT_EQ(collect(*orange, cs),
               (std::vector<std::vector<double>>{{10, 10, 8, 0}, {12, 12, 8, 1}, {12, 12, 8, 5}, {12, 12, 8, 20}}));
     // The midpoint of two huge prices does not overflow.
     EXPECT_EQ(last_outputs("OpeningRange", {1}, {range(1.4e308, 1.6e308, 1.5e308)}),
@@ -416,8 +363,8 @@ TEST(ProfileSupportResistance, VolumeWeightedOrPlain) {
                                     range(11, 13, 12, 0)};
     const auto ind = make("VolumeWeightedSr", {2});
     ASSERT_TRUE(ind);
-    const auto rows = run_all(*ind, cs);
-    EXPECT_TRUE(std::isnan(rows[0][0]));
+    const auto rows = collect(*ind, cs);
+    EXPECT_TRUE(rows[0].empty());
     EXPECT_EQ(rows[1], (std::vector<double>{8.75, 8.75, 11.5}));
     EXPECT_EQ(rows[2], (std::vector<double>{9, 9, 12}));
     // No volume left in the window: the plain means.

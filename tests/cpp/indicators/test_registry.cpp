@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <ranges>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/number_text.hpp"
 #include "indicators/core/registry.hpp"
+#include "tests/cpp/support/trial_params.hpp"
 
 using namespace ostrel;
 
@@ -21,6 +23,26 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 std::string create_text(std::string_view name, std::vector<double> params) {
     auto made = create_indicator(name, params);
     return made ? std::string("ok") : made.error().display();
+}
+
+template <class Range, class Text>
+std::string joined(const Range& items, Text text) {
+    std::string out;
+    for (const auto& item : items) {
+        if (!out.empty()) out += ',';
+        out += text(item);
+    }
+    return out;
+}
+
+std::vector<ParamKind> kinds(std::string_view list) {
+    std::vector<ParamKind> out;
+    for (const std::string_view k : std::views::split(list, ',') | std::views::transform([](auto r) {
+             return std::string_view(r.begin(), r.end());
+         }))
+        out.push_back(k == "count" ? ParamKind::Count : k == "float" ? ParamKind::Float
+                      : k == "int32" ? ParamKind::Int32 : ParamKind::UInt32);
+    return out;
 }
 
 std::vector<std::string> split(const std::string& line, char sep) {
@@ -47,9 +69,9 @@ TEST(Catalogue, MatchesTheReferenceTable) {
         ASSERT_LT(row, table.size());
         const CatalogueEntry& e = table[row++];
         EXPECT_EQ(e.name, f[0]);
-        EXPECT_EQ(e.params, f[1]) << f[0];
+        EXPECT_EQ(joined(e.params, param_kind_name), f[1]) << f[0];
         EXPECT_EQ(input_kind_name(e.input), f[2]) << f[0];
-        EXPECT_EQ(e.outputs, f[3]) << f[0];
+        EXPECT_EQ(joined(e.outputs, [](std::string_view o) { return o; }), f[3]) << f[0];
         EXPECT_EQ(e.family, f[4]) << f[0];
         EXPECT_EQ(find_entry(f[0]), &e);
     }
@@ -59,13 +81,18 @@ TEST(Catalogue, MatchesTheReferenceTable) {
 
 // Every built member is created with valid parameters and agrees with its row.
 TEST(Catalogue, BuiltMembersAgreeWithTheirRows) {
-    for (const CatalogueEntry& e : catalogue()) {
-        if (!e.factory) continue;
-        auto made = create_indicator(e.name, std::vector<double>(9, 3.0));
-        if (!made) continue;  // members with stricter constraints are covered by their family tests
-        std::size_t outputs = e.outputs.empty() ? 0 : 1 + std::count(e.outputs.begin(), e.outputs.end(), ',');
-        EXPECT_EQ((*made)->output_count(), outputs) << e.name;
-        EXPECT_EQ((*made)->input_kind(), e.input) << e.name;
+    std::vector<std::string_view> names;
+    for (const CatalogueEntry& e : catalogue()) names.push_back(e.name);
+    for (const CatalogueAlias& a : catalogue_aliases()) names.push_back(a.name);
+    for (std::string_view name : names) {
+        const CatalogueEntry* e = find_creatable(name);
+        ASSERT_NE(e, nullptr) << name;
+        const std::vector<double>* params = ostrel::testing::trial_params_for(name);
+        ASSERT_NE(params, nullptr) << name << " has no trial parameters";
+        auto made = create_indicator(name, *params);
+        ASSERT_TRUE(made) << made.error().display();
+        EXPECT_EQ((*made)->output_count(), e->outputs.size()) << name;
+        EXPECT_EQ((*made)->input_kind(), e->input) << name;
     }
 }
 
@@ -137,16 +164,16 @@ TEST(Registry, ParameterKinds) {
         {"count,count", {0, NaN}, "parameter #0 must be a positive integer, got 0"},
     };
     for (const auto& c : cases) {
-        auto r = convert_parameters(c.kinds, c.values);
+        auto r = convert_parameters(kinds(c.kinds), c.values);
         EXPECT_EQ(r ? std::string("ok") : r.error(), c.expected) << c.kinds;
     }
-    auto r = convert_parameters("count,float,int32,uint32", std::vector<double>{1e300, -2.5, -7, 9});
+    auto r = convert_parameters(kinds("count,float,int32,uint32"), std::vector<double>{1e300, -2.5, -7, 9});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->count(0), UINT64_MAX);
     EXPECT_EQ(r->real(1), -2.5);
     EXPECT_EQ(r->i32(2), -7);
     EXPECT_EQ(r->u32(3), 9u);
-    auto tiny = convert_parameters("count", std::vector<double>{2.2e-16});
+    auto tiny = convert_parameters(kinds("count"), std::vector<double>{2.2e-16});
     ASSERT_TRUE(tiny);
     EXPECT_EQ(tiny->count(0), 0u);
 }
@@ -178,13 +205,149 @@ TEST(Registry, CreatesIndependentIndicators) {
 
 // An alias creates its target, and every message names the target.
 TEST(Registry, Aliases) {
-    EXPECT_EQ(resolve_alias("Macd"), "MacdIndicator");
-    EXPECT_EQ(resolve_alias("Bollinger"), "BollingerBands");
-    EXPECT_EQ(resolve_alias("Sma"), "Sma");
-    for (auto [alias, target] : {std::pair{"Macd", "MacdIndicator"}, std::pair{"Bollinger", "BollingerBands"}}) {
-        const bool built = find_entry(target)->factory != nullptr;
-        EXPECT_EQ(create_text(alias, {}), built ? std::string("invalid parameters for indicator ") + target +
-                                                      ": missing parameter #0"
-                                                : std::string("unknown indicator type: ") + alias);
+    EXPECT_EQ(find_creatable("Macd"), find_entry("MacdIndicator"));
+    EXPECT_EQ(find_creatable("Bollinger"), find_entry("BollingerBands"));
+    EXPECT_EQ(find_creatable("Sma"), find_entry("Sma"));
+    EXPECT_EQ(find_entry("Macd"), nullptr);
+    EXPECT_EQ(catalogue_aliases().size(), 2u);
+    for (auto [alias, target] : {std::pair{"Macd", "MacdIndicator"}, std::pair{"Bollinger", "BollingerBands"}})
+        EXPECT_EQ(create_text(alias, {}), std::string("invalid parameters for indicator ") + target +
+                                              ": missing parameter #0");
+}
+
+// A count below 2.2e-16 passes the whole-number test and converts to 0. Where a member states
+// a minimum that 0 falls under, 0 gets that minimum's message; ZeroPeriod is left for lengths
+// no stated minimum covers. `T` stands for 1e-20 in the parameter lists.
+TEST(Registry, TruncatedZeroCountsReportTheMembersOwnMinimum) {
+    constexpr double T = 1e-20;
+    const std::string zero = "period must be greater than zero";
+    struct Row {
+        const char* name;
+        std::vector<double> params;
+        std::string detail;  // after "invalid parameters for indicator {name}: "
+    };
+    const std::vector<Row> rows = {
+        // Momentum and moving averages.
+        {"AdaptiveCci", {T}, "invalid period: adaptive CCI needs period >= 2"},
+        {"Cfo", {T}, "invalid period: linear regression needs period >= 2"},
+        {"Inertia", {T, 10}, "invalid period: RVI period must be >= 2"},
+        {"Inertia", {5, T}, "invalid period: linear regression needs period >= 2"},
+        {"Pmo", {T, 5}, "invalid period: PMO smoothing periods must be >= 2"},
+        {"Pmo", {10, T}, "invalid period: PMO smoothing periods must be >= 2"},
+        {"RviVolatility", {T}, "invalid period: RVI period must be >= 2"},
+        // The power is a u32: its own range covers 0 itself as well.
+        {"Jma", {7, 0, T}, "invalid period: JMA power must be in 1..=4"},
+        {"Jma", {7, 0, 0}, "invalid period: JMA power must be in 1..=4"},
+        // Bands, stops and trend.
+        {"KaseDevStop", {T, 2}, "invalid period: Kase DevStop period must be >= 2"},
+        {"LinRegChannel", {T, 2}, "invalid period: linear regression channel needs period >= 2"},
+        {"StandardErrorBands", {T, 2}, "invalid period: standard error bands need period >= 3"},
+        {"ProjectionBands", {T}, "invalid period: projection bands need period >= 2"},
+        {"ProjectionOscillator", {T}, "invalid period: projection bands need period >= 2"},
+        {"NewPriceLines", {T}, "invalid period: new price lines count must be >= 2"},
+        {"Rwi", {T}, "invalid period: RWI requires period >= 2"},
+        {"TtmSqueeze", {T, 2, 1.5}, "invalid period: TTM squeeze needs period >= 2 for the momentum regression"},
+        {"CorrelationTrendIndicator", {T}, "invalid period: CTI needs period >= 2"},
+        // Volatility.
+        {"HistoricalVolatility", {T, 252}, "invalid period: historical volatility period must be >= 2"},
+        {"YangZhangVolatility", {T, 252}, "invalid period: Yang-Zhang period must be >= 2"},
+        {"BipowerVariation", {T}, "invalid period: bipower variation period must be >= 2"},
+        {"JumpIndicator", {T, 2}, "invalid period: jump indicator needs period >= 2"},
+        {"ChoppinessIndex", {T}, "invalid period: choppiness index needs period >= 2"},
+        {"VolatilityCone", {T, 30}, "invalid period: volatility cone window and lookback must both be >= 2"},
+        {"VolatilityCone", {10, T}, "invalid period: volatility cone window and lookback must both be >= 2"},
+        {"VolatilityOfVolatility", {T, 10}, "invalid period: vol-of-vol windows must both be >= 2"},
+        {"VolatilityOfVolatility", {5, T}, "invalid period: vol-of-vol windows must both be >= 2"},
+        // Statistics.
+        {"Skewness", {T}, "invalid period: skewness needs period >= 3"},
+        {"Kurtosis", {T}, "invalid period: kurtosis needs period >= 4"},
+        {"JarqueBera", {T}, "invalid period: Jarque-Bera needs period >= 4"},
+        {"LinRegSlope", {T}, "invalid period: linear regression slope needs period >= 2"},
+        {"LinRegAngle", {T}, "invalid period: linear regression slope needs period >= 2"},
+        {"LinRegIntercept", {T}, "invalid period: linear regression intercept needs period >= 2"},
+        {"LinearRegression", {T}, "invalid period: linear regression needs period >= 2"},
+        {"Tsf", {T}, "invalid period: time series forecast needs period >= 2"},
+        {"TsfOscillator", {T}, "invalid period: TSF oscillator needs period >= 2"},
+        {"RSquared", {T}, "invalid period: R² needs period >= 2"},
+        {"StandardError", {T}, "invalid period: standard error needs period >= 3"},
+        {"DetrendedStdDev", {T}, "invalid period: detrended stddev needs period >= 2"},
+        {"RollingMinMaxScaler", {T}, "invalid period: min-max scaler needs period >= 2"},
+        {"Autocorrelation", {T, 2}, "invalid period: autocorrelation needs period > lag"},
+        {"Autocorrelation", {20, T}, "invalid period: autocorrelation lag must be >= 1"},
+        {"ShannonEntropy", {20, T}, "invalid period: Shannon entropy needs bins >= 2"},
+        {"SampleEntropy", {T, 2, 0.2}, "invalid period: sample entropy needs period >= m + 2"},
+        {"HurstExponent", {T, 4}, "invalid period: Hurst period must be >= 2 * chunks"},
+        {"HurstExponent", {32, T}, "invalid period: Hurst chunks must be >= 2"},
+        {"TrendLabel", {T}, "invalid period: trend label needs period >= 2"},
+        {"RegimeLabel", {T, 20}, "invalid period: regime label needs vol_period >= 2"},
+        {"RegimeLabel", {10, T}, "invalid period: regime label needs lookback >= 2"},
+        {"TrendStrengthIndex", {T}, "invalid period: period must be >= 2 for a regression"},
+        // Risk.
+        {"SharpeRatio", {T, 0}, "invalid period: sharpe ratio needs period >= 2"},
+        {"SortinoRatio", {T, 0}, "invalid period: sortino ratio needs period >= 2"},
+        {"CalmarRatio", {T}, "invalid period: calmar ratio needs period >= 2"},
+        {"SterlingRatio", {T}, "invalid period: sterling ratio needs period >= 2"},
+        {"BurkeRatio", {T}, "invalid period: burke ratio needs period >= 2"},
+        {"MartinRatio", {T}, "invalid period: martin ratio needs period >= 2"},
+        {"TreynorRatio", {T, 0}, "invalid period: treynor ratio needs period >= 2"},
+        {"InformationRatio", {T}, "invalid period: information ratio needs period >= 2"},
+        {"M2Measure", {T, 0, 0.02}, "invalid period: m2 measure needs period >= 2"},
+        {"UpsidePotentialRatio", {T, 0}, "invalid period: upside potential ratio needs period >= 2"},
+        {"TailRatio", {T}, "invalid period: tail ratio needs period >= 2"},
+        {"CommonSenseRatio", {T}, "invalid period: common sense ratio needs period >= 2"},
+        {"ValueAtRisk", {T, 0.95}, "invalid period: value-at-risk needs period >= 2"},
+        {"ConditionalValueAtRisk", {T, 0.95}, "invalid period: conditional value-at-risk needs period >= 2"},
+        {"KRatio", {T}, "invalid period: k-ratio needs period >= 3"},
+        // Pairs.
+        {"Beta", {T}, "invalid period: beta needs period >= 2"},
+        {"PairwiseBeta", {T}, "invalid period: pairwise beta needs period >= 2"},
+        {"Alpha", {T, 0}, "invalid period: alpha needs period >= 2"},
+        {"RollingCovariance", {T}, "invalid period: rolling covariance needs period >= 2"},
+        {"RollingCorrelation", {T}, "invalid period: rolling correlation needs period >= 2"},
+        {"PearsonCorrelation", {T}, "invalid period: pearson correlation needs period >= 2"},
+        {"SpearmanCorrelation", {T}, "invalid period: spearman correlation needs period >= 2"},
+        {"KendallTau", {T}, "invalid period: Kendall tau needs period >= 2"},
+        {"DistanceSsd", {T}, "invalid period: distance SSD needs period >= 2"},
+        {"BetaNeutralSpread", {T}, "invalid period: beta-neutral spread needs period >= 2"},
+        {"PairSpreadZScore", {T, 10}, "invalid period: pair spread z-score needs beta_period >= 2"},
+        {"PairSpreadZScore", {20, T}, "invalid period: pair spread z-score needs z_period >= 2"},
+        {"SpreadBollingerBands", {T, 2}, "invalid period: spread bollinger bands needs period >= 2"},
+        {"SpreadAr1Coefficient", {T}, "invalid period: AR(1) spread coefficient needs period >= 3"},
+        {"OuHalfLife", {T}, "invalid period: OU half-life needs period >= 3"},
+        {"SpreadHurst", {T}, "invalid period: spread Hurst needs period >= 8"},
+        {"VarianceRatio", {T, 4}, "invalid period: variance ratio needs period >= q + 2"},
+        {"VarianceRatio", {20, T}, "invalid period: variance ratio needs q >= 2"},
+        {"Cointegration", {T, 2}, "invalid period: cointegration needs period >= 2*adf_lags + 4"},
+        {"GrangerCausality", {T, 2}, "invalid period: granger causality needs period >= 3*lag + 2"},
+        {"GrangerCausality", {20, T}, "invalid period: granger causality needs lag >= 1"},
+        {"LeadLagCrossCorrelation", {T, 3}, "invalid period: lead-lag cross-correlation needs window >= 2"},
+        {"LeadLagCrossCorrelation", {10, T}, "invalid period: lead-lag cross-correlation needs max_lag >= 1"},
+        {"HasbrouckInformationShare", {T}, "invalid period: information share needs period >= 6"},
+        // Microstructure, profile and chart patterns.
+        {"RollMeasure", {T}, "invalid period: Roll measure needs period >= 3"},
+        {"TradeSignAutocorrelation", {T}, "invalid period: trade-sign autocorrelation needs period >= 2"},
+        {"KylesLambda", {T}, "invalid period: kyle's lambda needs window >= 2"},
+        {"ProfileShape", {20, T}, "invalid period: profile shape needs bins >= 3"},
+        {"DumplingTop", {T}, "invalid period: dumpling top needs period >= 5"},
+        {"FryPanBottom", {T}, "invalid period: frying pan bottom needs period >= 5"},
+        // No stated minimum covers these zeros: a window, bin count or smoothing length of 0.
+        {"Sma", {T}, zero},
+        {"MaxDrawdown", {T}, zero},
+        {"ShannonEntropy", {T, 8}, zero},
+        {"ProfileShape", {T, 10}, zero},
+        {"Jma", {T, 0, 2}, zero},
+        // Their own text gives 0 to ZeroPeriod: Frama's minimum names N = 1, and the periodogram
+        // and the fast/slow pairs check for 0 before the ordering.
+        {"Frama", {T}, zero},
+        {"AutocorrelationPeriodogram", {T, 20}, zero},
+        {"AutocorrelationPeriodogram", {8, T}, zero},
+        {"Kvo", {10, T}, zero},
+    };
+    for (const Row& r : rows) {
+        std::ostringstream shown;
+        for (double p : r.params) shown << p << ' ';
+        EXPECT_EQ(create_text(r.name, r.params),
+                  "invalid parameters for indicator " + std::string(r.name) + ": " + r.detail)
+            << r.name << ' ' << shown.str();
     }
 }

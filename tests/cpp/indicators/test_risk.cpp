@@ -118,10 +118,12 @@ TEST(RiskConstruction, Messages) {
         {{"ValueAtRisk", {5, 0}}, confidence},
         {{"ConditionalValueAtRisk", {5, 1.5}}, confidence},
         {{"ConditionalValueAtRisk", {1, -0.5}}, confidence},
-        // A count that truncates to 0, and the window limit, come first.
-        {{"SharpeRatio", {1e-20, 0}}, "period must be greater than zero"},
+        // A count that truncates to 0 falls under the stated minimum, after the confidence;
+        // without a minimum it is a zero period. The window limit comes first.
+        {{"SharpeRatio", {1e-20, 0}}, "invalid period: sharpe ratio needs period >= 2"},
         {{"MaxDrawdown", {1e-20}}, "period must be greater than zero"},
-        {{"ValueAtRisk", {1e-20, 2}}, "period must be greater than zero"},
+        {{"ValueAtRisk", {1e-20, 2}}, confidence},
+        {{"ValueAtRisk", {1e-20, 0.9}}, "invalid period: value-at-risk needs period >= 2"},
         {{"WinRate", {16777217}}, maxp},
         {{"ValueAtRisk", {16777217, 2}}, maxp},
         {{"M2Measure", {16777217, 0, -1}}, maxp},
@@ -206,6 +208,8 @@ TEST(RiskExamples, KnownValues) {
         {{"ConditionalValueAtRisk", {5, 0.9}}, {0, -3, 2, -1, 1}, {NaN, NaN, NaN, NaN, 3}},
         // Cumulative 1, 3, 6, 10: slope 3, residuals ±0.5, SSR 1, Sxx 5.
         {{"KRatio", {4}}, {1, 2, 3, 4}, {NaN, NaN, NaN, 3 / std::sqrt(0.1)}},
+        // Two equal trailing returns of four make no line: cumulative 0, 1, 1, 1, slope 0.3, SSR 0.3.
+        {{"KRatio", {4}}, {0, 1, 0, 0}, {NaN, NaN, NaN, std::sqrt(3.0)}},
         {{"MaxDrawdown", {5}}, {10, 8, 9, 11, 9, 12}, {NaN, NaN, NaN, NaN, 0.2, 2.0 / 11}},
         {{"AverageDrawdown", {5}}, {10, 8, 9, 11, 9, 12}, {NaN, NaN, NaN, NaN, (0.2 + 2.0 / 11) / 2, 2.0 / 11}},
         {{"PainIndex", {5}}, {10, 8, 9, 11, 9, 12}, {NaN, NaN, NaN, NaN, (0.3 + 2.0 / 11) / 5, 2.0 / 11 / 5}},
@@ -268,6 +272,10 @@ TEST(RiskDegenerate, Fallbacks) {
         {{"WinRate", {5}}, then({0, 0, 0, 0, 0}), 0},
         {{"KRatio", {5}}, {0.1, 0.1, 0.1, 0.1, 0.1}, 0},
         {{"KRatio", {5}}, then({0.1, 0.1, 0.1, 0.1, 0.1}), 0},
+        // Only the oldest return differs: the cumulative sums still lie on a line.
+        {{"KRatio", {3}}, {-0.001553, 0.0037, 0.0037}, 0},
+        {{"KRatio", {5}}, {-0.014982, 0, 0, 0, 0}, 0},
+        {{"KRatio", {5}}, then({-0.014982, 0, 0, 0, 0}), 0},
         {{"TailRatio", {5}}, {0, 0, 0, 1, 2}, 0},
         {{"CommonSenseRatio", {5}}, {0.5, 1, 2, 3, 4}, 0},
         {{"ValueAtRisk", {5, 0.95}}, then({0, 0.1, 0.2, 0, 0.3}), 0},

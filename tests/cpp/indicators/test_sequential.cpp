@@ -6,40 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/core/catalogue.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
 
 namespace {
-
-// One row per step: the primary value followed by the named outputs; empty without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows collect(const Case& c, const std::vector<Candle>& candles) {
-    auto ind = make(c.name, c.params);
-    if (!ind) return {};
-    Rows rows;
-    for (const Candle& k : candles) {
-        StepView s;
-        s.candle = k;
-        std::vector<double> row;
-        if (auto v = ind->update(s)) {
-            row.push_back(*v);
-            for (const auto& [name, value] : ind->extra_outputs()) row.push_back(value);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-// Column j of the rows (0 = primary), NaN where a step has no value.
-std::vector<double> column(const Rows& rows, std::size_t j) {
-    std::vector<double> out;
-    for (const auto& r : rows) out.push_back(r.empty() ? NaN : r[j]);
-    return out;
-}
 
 // The named outputs of a row, without the primary value in front.
 std::vector<double> named(const std::vector<double>& row) {
@@ -62,23 +35,10 @@ std::vector<Candle> bars_of(const std::vector<double>& closes) {
 // A bar given by its high and low only.
 Candle span(double h, double l) { return candle(l, h, l, l); }
 
-// A deterministic walk with bodies of both colours, shadows and varying volume.
+// A seeded walk with bodies of both colours, gaps, shadows and varying volume.
 std::vector<Candle> mixed_series(std::size_t n) {
-    std::uint64_t s = 11;
-    const auto next = [&s] {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<double>((s >> 33) % 1000) / 1000.0;
-    };
-    std::vector<Candle> out;
-    double close = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = close + (next() - 0.5);
-        close = close + 2.0 * (next() - 0.5);
-        const double high = std::max(open, close) + next();
-        const double low = std::min(open, close) - next();
-        out.push_back(candle(open, high, low, close, 10.0 * next()));
-    }
-    return out;
+    return random_candles(n, Walk{.gap = 0.5, .wick_max = 1.0, .volume = Walk::Volume::Uniform, .volume_min = 0.0,
+                                  .volume_max = 10.0});
 }
 
 const std::vector<Case>& members() {
@@ -100,9 +60,7 @@ TEST(SequentialSetup, FallingSeriesCountsUpAndSaturates) {
     std::vector<Candle> k = falling(100, 16);
     k.push_back(bar(k[k.size() - 4].close));  // equal to the close four bars earlier
     const std::vector<double> want{NaN, NaN, NaN, NaN, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9, 0};
-    const auto got = run_candles("TdSetup", {4, 9}, k);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(got[i]) : got[i] == want[i]) << i;
+    EXPECT_TRUE(matches(run_candles("TdSetup", {4, 9}, k), want));
 
     std::vector<Candle> rising;
     for (int i = 0; i < 8; ++i) rising.push_back(bar(10.0 + i));
@@ -156,11 +114,9 @@ TEST(SequentialCountdown, CountdownAndComboAgainstSequential) {
     EXPECT_EQ(column(collect({"TdCountdown", {2, 3, 2, 4}}, mixed), 0).size(), seq.size());
     const auto countdown = column(collect({"TdCountdown", {2, 3, 2, 4}}, mixed), 0);
     const auto seq_countdown = column(seq, 2);
+    EXPECT_TRUE(matches(countdown, seq_countdown));
     std::size_t nonzero = 0;
-    for (std::size_t i = 0; i < seq.size(); ++i) {
-        EXPECT_TRUE(std::isnan(countdown[i]) ? std::isnan(seq_countdown[i]) : countdown[i] == seq_countdown[i]) << i;
-        nonzero += std::isfinite(countdown[i]) && countdown[i] != 0.0;
-    }
+    for (double c : countdown) nonzero += std::isfinite(c) && c != 0.0;
     EXPECT_GT(nonzero, 10u);
 
     // Falling bars: close 88 after 89; then a lower close whose low is above the previous low.
@@ -216,8 +172,7 @@ TEST(SequentialDWave, LegsAdvanceTheWaveNumber) {
     for (int i = 0; i < 12; ++i) closes.push_back(i % 2 ? 3.0 : 1.0);
     const auto alt = run_candles("TdDWave", {1}, bars_of(closes));
     const std::vector<double> want{NaN, NaN, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2};
-    for (std::size_t i = 0; i < want.size(); ++i)
-        EXPECT_TRUE(std::isnan(want[i]) ? std::isnan(alt[i]) : alt[i] == want[i]) << i;
+    EXPECT_TRUE(matches(alt, want));
     // A second swing high while the leg is up only raises it; a swing low starts wave 2.
     const auto same = run_candles("TdDWave", {1},
                                   {span(1, 0), span(3, 0), span(2, 0), span(4, 0), span(1, 0), span(1, -1), span(1, 0)});
@@ -348,36 +303,17 @@ TEST(SequentialWarmup, FirstValueMatchesWarmupPeriod) {
 // An invalid candle changes nothing: the other steps are as without it.
 TEST(SequentialSkipping, InvalidCandlesLeaveNoTrace) {
     const auto clean = mixed_series(120);
-    std::vector<Candle> dirty;
-    std::vector<bool> inserted;
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (i % 7 == 3) {
-            Candle bad = clean[i];
-            if (i % 2) bad.close = NaN;
-            else bad.low = bad.high + 1.0;
-            dirty.push_back(bad);
-            inserted.push_back(true);
-        }
-        dirty.push_back(clean[i]);
-        inserted.push_back(false);
-    }
+    const auto dirty = with_unusable(clean, [&](std::size_t i) {
+        if (i % 7 != 3) return std::vector<Candle>{};
+        Candle bad = clean[i];
+        if (i % 2) bad.close = NaN;
+        else bad.low = bad.high + 1.0;
+        return std::vector<Candle>{bad};
+    });
     for (const Case& c : members()) {
         const Rows want = collect(c, clean);
-        const Rows got = collect(c, dirty);
-        ASSERT_EQ(got.size(), dirty.size()) << label(c);
         EXPECT_GT(std::count_if(want.begin(), want.end(), [](const auto& r) { return !r.empty(); }), 20) << label(c);
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (inserted[i]) {
-                EXPECT_TRUE(got[i].empty()) << label(c) << " step " << i;
-                continue;
-            }
-            ASSERT_EQ(got[i].size(), want[j].size()) << label(c) << " step " << i;
-            for (std::size_t v = 0; v < got[i].size(); ++v)
-                EXPECT_TRUE(std::isnan(want[j][v]) ? std::isnan(got[i][v]) : got[i][v] == want[j][v])
-                    << label(c) << " step " << i;
-            ++j;
-        }
+        expect_unusable_steps_change_nothing(c, dirty);
     }
 }
 
@@ -397,14 +333,8 @@ TEST(SequentialOutputs, NamedInOrder) {
     for (const N& n : cases) {
         auto ind = make(n.c.name, n.c.params);
         ASSERT_TRUE(ind) << label(n.c);
-        for (const Candle& k : falling(50, 3)) {
-            StepView s;
-            s.candle = k;
-            ind->update(s);
-        }
-        std::vector<std::string> got;
-        for (const auto& [name, value] : ind->extra_outputs()) got.push_back(name);
-        EXPECT_EQ(got, n.names) << label(n.c);
+        for (const Candle& k : falling(50, 3)) ind->update(step_of(k));
+        EXPECT_EQ(output_names(*ind), n.names) << label(n.c);
     }
 }
 
@@ -455,9 +385,5 @@ TEST(SequentialConstruction, Messages) {
         {{"TdMovingAverage", {16777215, 16777216}}, "ok"},
         {{"TdTrap", {}}, "ok"},
     };
-    for (const auto& m : cases) {
-        const std::string want =
-            m.want == "ok" ? "ok" : std::string("invalid parameters for indicator ") + m.c.name + ": " + m.want;
-        EXPECT_EQ(create_error(m.c.name, m.c.params), want) << label(m.c);
-    }
+    for (const auto& m : cases) expect_creation(m.c, m.want);
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/rolling/sorted_window.hpp"
 #include "indicators/statistics/median_absolute_deviation.hpp"
 #include "indicators/statistics/moment_window.hpp"
 #include "indicators/statistics/regression_window.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -19,30 +19,7 @@ using namespace ostrel::testing;
 namespace {
 
 std::vector<double> random_walk(std::size_t n, unsigned seed = 11, double start = 100.0) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::vector<double> out;
-    double x = start;
-    for (std::size_t i = 0; i < n; ++i) out.push_back(x += step(rng));
-    return out;
-}
-
-// Same values, NaN standing for "no value" on both sides.
-void expect_same(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-    }
-}
-
-void expect_near(const std::vector<double>& got, const std::vector<double>& want, const std::string& what,
-                 double tol = 1e-12) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_NEAR(got[i], want[i], tol) << what << " step " << i + 1;
-    }
+    return random_closes(n, seed, start);
 }
 
 // Every close-fed member of the family, with typical parameters.
@@ -179,7 +156,7 @@ TEST(StatisticsExamples, KnownValues) {
         // EMA(2) of raw 100, 0, −100 seeded with the average of the first two.
         {{"PolarizedFractalEfficiency", {2, 2}}, {1, 2, 3, 2, 1}, {NaN, NaN, NaN, 50, 50.0 / 3 - 200.0 / 3}},
     };
-    for (const auto& e : examples) expect_near(run_closes(e.c.name, e.c.params, e.closes), e.want, label(e.c));
+    for (const auto& e : examples) EXPECT_TRUE(matches(run_closes(e.c.name, e.c.params, e.closes), e.want, near(1e-12))) << label(e.c);
 }
 
 TEST(StatisticsExamples, HurstExponentAgainstPlainComputation) {
@@ -206,8 +183,7 @@ TEST(StatisticsExamples, SeasonalZScoreScoresAgainstTheSameHour) {
     {
         std::vector<Candle> cs;
         for (double c : {1.0, 2.0, 3.0, 6.0, 3.0}) cs.push_back(at(c, 5 * hour));
-        expect_near(run_candles("SeasonalZScore", {0}, cs),
-                    {NaN, NaN, NaN, 0.25 / std::sqrt(0.125), (-0.5 - 5.0 / 6) / std::sqrt(1.0 / 12)}, "one slot");
+        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {0}, cs), {NaN, NaN, NaN, 0.25 / std::sqrt(0.125), (-0.5 - 5.0 / 6) / std::sqrt(1.0 / 12)}, near(1e-12))) << "one slot";
     }
     // Alternating hours fill two slots; an offset only renames them. Slot 23 sees returns
     // 1, 1, 1, then 0 after a previous close of 0, then 1; slot 22 sees 0, 0, −1, 1. Equal
@@ -217,9 +193,9 @@ TEST(StatisticsExamples, SeasonalZScoreScoresAgainstTheSameHour) {
         const std::vector<double> closes{1, 2, 2, 4, 4, 8, 0, 8, 16, 32};
         for (std::size_t i = 0; i < closes.size(); ++i) cs.push_back(at(closes[i], (i % 2 ? 23 : 22) * hour));
         const std::vector<double> want{NaN, NaN, NaN, NaN, NaN, 0, 0, 0, 4.0 / 3 * std::sqrt(3.0), 0.5};
-        expect_near(run_candles("SeasonalZScore", {0}, cs), want, "two slots");
+        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {0}, cs), want, near(1e-12))) << "two slots";
         for (double offset : {60.0, -1380.0, 2147483647.0, -2147483648.0})
-            expect_near(run_candles("SeasonalZScore", {offset}, cs), want, "offset " + std::to_string(offset));
+            EXPECT_TRUE(matches(run_candles("SeasonalZScore", {offset}, cs), want, near(1e-12))) << "offset " + std::to_string(offset);
 
         // 22:30 and 23:10 share the local hour 23 at an offset of 30 minutes.
         std::vector<Candle> split, same;
@@ -227,19 +203,18 @@ TEST(StatisticsExamples, SeasonalZScoreScoresAgainstTheSameHour) {
             split.push_back(at(closes[i], 22 * hour + (i % 2 ? 70 : 30) * 60'000));
             same.push_back(at(closes[i], 23 * hour));
         }
-        expect_near(run_candles("SeasonalZScore", {0}, split), want, "two hours at offset 0");
+        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {0}, split), want, near(1e-12))) << "two hours at offset 0";
         const auto merged = run_candles("SeasonalZScore", {0}, same);
-        expect_near(run_candles("SeasonalZScore", {30}, split), merged, "one hour at offset 30");
+        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {30}, split), merged, near(1e-12))) << "one hour at offset 30";
         EXPECT_NE(merged.back(), want.back());
     }
 }
 
 TEST(StatisticsExamples, RegimeLabelRanksTheVolatility) {
     // Returns ln 2, ln 2, 0, 0: deviations 0, a, 0 over pairs; first label at close V + L.
-    expect_same(run_closes("RegimeLabel", {2, 2}, {1, 2, 4, 4, 4, 4}), {NaN, NaN, NaN, 1, -1, 0}, "RegimeLabel(2,2)");
+    EXPECT_TRUE(matches(run_closes("RegimeLabel", {2, 2}, {1, 2, 4, 4, 4, 4}), {NaN, NaN, NaN, 1, -1, 0})) << "RegimeLabel(2,2)";
     // Non-positive closes are ignored, not read as returns.
-    expect_same(run_closes("RegimeLabel", {2, 2}, {1, 0, 2, -1, 4, 4, 4}), {NaN, NaN, NaN, NaN, NaN, 1, -1},
-                "RegimeLabel(2,2) with gaps");
+    EXPECT_TRUE(matches(run_closes("RegimeLabel", {2, 2}, {1, 0, 2, -1, 4, 4, 4}), {NaN, NaN, NaN, NaN, NaN, 1, -1})) << "RegimeLabel(2,2) with gaps";
 }
 
 TEST(StatisticsWarmup, FirstValueAtWarmupPeriod) {
@@ -292,7 +267,7 @@ TEST(StatisticsConstruction, Messages) {
         {{"CoefficientOfVariation", {16777216}}, "ok"},
         {{"Skewness", {2}}, "invalid period: skewness needs period >= 3"},
         {{"Skewness", {3}}, "ok"},
-        {{"Skewness", {1e-20}}, zero},
+        {{"Skewness", {1e-20}}, "invalid period: skewness needs period >= 3"},
         {{"Kurtosis", {3}}, "invalid period: kurtosis needs period >= 4"},
         {{"Kurtosis", {16777217}}, max},
         {{"JarqueBera", {3}}, "invalid period: Jarque-Bera needs period >= 4"},
@@ -306,7 +281,7 @@ TEST(StatisticsConstruction, Messages) {
         {{"Tsf", {1}}, "invalid period: time series forecast needs period >= 2"},
         {{"TsfOscillator", {1}}, "invalid period: TSF oscillator needs period >= 2"},
         {{"RSquared", {1}}, "invalid period: R² needs period >= 2"},
-        {{"RSquared", {1e-20}}, zero},
+        {{"RSquared", {1e-20}}, "invalid period: R² needs period >= 2"},
         {{"StandardError", {2}}, "invalid period: standard error needs period >= 3"},
         {{"DetrendedStdDev", {1}}, "invalid period: detrended stddev needs period >= 2"},
         {{"RollingQuantile", {5, 1.5}}, "invalid parameter: rolling quantile must be a finite value in [0.0, 1.0]"},
@@ -325,11 +300,11 @@ TEST(StatisticsConstruction, Messages) {
         {{"Autocorrelation", {3, 3}}, "invalid period: autocorrelation needs period > lag"},
         {{"Autocorrelation", {3, 1e-20}}, "invalid period: autocorrelation lag must be >= 1"},
         {{"Autocorrelation", {2, big}}, "invalid period: autocorrelation needs period > lag"},
-        {{"Autocorrelation", {1e-20, 1}}, zero},
+        {{"Autocorrelation", {1e-20, 1}}, "invalid period: autocorrelation needs period > lag"},
         {{"Autocorrelation", {16777217, 1}}, max},
         {{"Autocorrelation", {4, 3}}, "ok"},
         {{"ShannonEntropy", {10, 1}}, "invalid period: Shannon entropy needs bins >= 2"},
-        {{"ShannonEntropy", {10, 1e-20}}, zero},
+        {{"ShannonEntropy", {10, 1e-20}}, "invalid period: Shannon entropy needs bins >= 2"},
         {{"ShannonEntropy", {10, 16777217}}, max},
         {{"ShannonEntropy", {10, 16777216}}, "ok"},
         {{"SampleEntropy", {3, 2, 0.2}}, "invalid period: sample entropy needs period >= m + 2"},
@@ -349,7 +324,7 @@ TEST(StatisticsConstruction, Messages) {
         {{"TrendLabel", {1}}, "invalid period: trend label needs period >= 2"},
         {{"RegimeLabel", {1, 1}}, "invalid period: regime label needs vol_period >= 2"},
         {{"RegimeLabel", {2, 1}}, "invalid period: regime label needs lookback >= 2"},
-        {{"RegimeLabel", {2, 1e-20}}, zero},
+        {{"RegimeLabel", {2, 1e-20}}, "invalid period: regime label needs lookback >= 2"},
         {{"RegimeLabel", {2, 16777217}}, max},
         {{"RegimeLabel", {16777216, 16777216}}, "ok"},
         {{"VerticalHorizontalFilter", {16777216}}, "ok"},
@@ -367,45 +342,28 @@ TEST(StatisticsConstruction, Messages) {
 
 TEST(StatisticsInputs, UnusableInputsAreSkippedWithoutStateChange) {
     const auto clean = random_walk(80);
-    std::vector<double> dirty;
-    std::vector<std::size_t> at;  // position of each clean close in the dirty series
-    for (std::size_t i = 0; i < clean.size(); ++i) {
-        if (i % 7 == 3) dirty.push_back(NaN);
-        if (i % 11 == 5) dirty.push_back(Inf);
-        if (i % 13 == 0) dirty.push_back(-Inf);
-        at.push_back(dirty.size());
-        dirty.push_back(clean[i]);
-    }
-    for (const auto& c : close_members) {
-        const auto expected = run_closes(c.name, c.params, clean);
-        std::vector<double> want(dirty.size(), NaN);
-        for (std::size_t i = 0; i < clean.size(); ++i) want[at[i]] = expected[i];
-        expect_same(run_closes(c.name, c.params, dirty), want, label(c));
-    }
+    const auto dirty = with_unusable(clean, [](std::size_t i) {
+        std::vector<double> bad;
+        if (i % 7 == 3) bad.push_back(NaN);
+        if (i % 11 == 5) bad.push_back(Inf);
+        if (i % 13 == 0) bad.push_back(-Inf);
+        return bad;
+    });
+    for (const auto& c : close_members) expect_unusable_steps_change_nothing(c, dirty);
     // The logarithmic members also ignore closes that are not positive.
-    for (const Case& c : {Case{"LogReturn", {3}}, Case{"RegimeLabel", {3, 4}}}) {
-        std::vector<double> with_zeros = clean;
-        std::vector<double> want = run_closes(c.name, c.params, clean);
-        for (std::size_t i : {40u, 20u, 5u}) {
-            with_zeros.insert(with_zeros.begin() + static_cast<long>(i), i % 2 ? 0.0 : -1.0);
-            want.insert(want.begin() + static_cast<long>(i), NaN);
-        }
-        expect_same(run_closes(c.name, c.params, with_zeros), want, label(c) + " non-positive");
-    }
+    const auto with_zeros = with_unusable(clean, [](std::size_t i) {
+        if (i == 40 || i == 20) return std::vector<double>{-1.0};
+        if (i == 5) return std::vector<double>{0.0};
+        return std::vector<double>{};
+    });
+    for (const Case& c : {Case{"LogReturn", {3}}, Case{"RegimeLabel", {3, 4}}})
+        expect_unusable_steps_change_nothing(c, with_zeros);
     // Invalid candles do not reach the seasonal score.
-    std::vector<Candle> good, mixed;
+    std::vector<Candle> good;
     for (std::size_t i = 0; i < clean.size(); ++i) good.push_back(bar(clean[i], 1.0, 1.0, static_cast<std::int64_t>(i % 3) * 3'600'000));
-    std::vector<double> want;
-    const auto expected = run_candles("SeasonalZScore", {0}, good);
-    for (std::size_t i = 0; i < good.size(); ++i) {
-        if (i % 5 == 2) {
-            mixed.push_back(candle(10, 9, 11, 10));  // high below low
-            want.push_back(NaN);
-        }
-        mixed.push_back(good[i]);
-        want.push_back(expected[i]);
-    }
-    expect_same(run_candles("SeasonalZScore", {0}, mixed), want, "SeasonalZScore");
+    expect_unusable_steps_change_nothing({"SeasonalZScore", {0}}, with_unusable(good, [](std::size_t i) {
+        return i % 5 == 2 ? std::vector<Candle>{candle(10, 9, 11, 10)} : std::vector<Candle>{};  // high below low
+    }));
 }
 
 // Flat stretches give the documented fallbacks exactly, not rounding residue of the sums.
@@ -462,8 +420,7 @@ TEST(StatisticsInputs, ReanchoringKeepsLongRunsAccurate) {
     for (const auto& c : members) inds.push_back(make(c.name, c.params));
     std::vector<double> last(members.size());
     for (std::size_t i = 0; i < closes.size(); ++i) {
-        StepView s;
-        s.candle.close = closes[i];
+        const StepView s = step_of(closes[i]);
         for (std::size_t k = 0; k < inds.size(); ++k) last[k] = inds[k]->update(s).value_or(NaN);
         if ((i + 1) % 250'000 != 0 && i + 1 != 499'999) continue;
 

@@ -2,23 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
 
 namespace {
 
-struct Member {
-    const char* name;
-    std::vector<double> params;
-};
-
-std::string label(const Member& m) { return m.name + ::testing::PrintToString(m.params); }
+using Member = Case;
 
 // A candle spanning [low, high] that opens and closes at `close`.
 Candle hlc(double high, double low, double close) { return candle(close, high, low, close); }
@@ -30,46 +24,7 @@ std::vector<Candle> closes(const std::vector<double>& xs) {
     return out;
 }
 
-std::vector<Candle> random_walk(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 0.8);
-    std::vector<Candle> out;
-    double x = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = x;
-        x += step(rng);
-        out.push_back(candle(open, std::max(open, x) + wick(rng), std::min(open, x) - wick(rng), x));
-    }
-    return out;
-}
-
-// Per step: the primary value then the named outputs; empty without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows rows_of(Indicator& ind, const std::vector<Candle>& candles) {
-    Rows rows;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        std::vector<double> row;
-        if (auto v = ind.update(s)) {
-            row.push_back(*v);
-            for (const auto& output : ind.extra_outputs()) row.push_back(output.second);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-void expect_rows(const Rows& got, const Rows& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        ASSERT_EQ(got[i].size(), want[i].size()) << what << " step " << i + 1;
-        for (std::size_t j = 0; j < want[i].size(); ++j)
-            EXPECT_NEAR(got[i][j], want[i][j], 1e-9) << what << " step " << i + 1 << " column " << j;
-    }
-}
+std::vector<Candle> random_walk(std::size_t n, unsigned seed) { return random_candles(n, Walk{.seed = seed}); }
 
 struct Example {
     Member m;
@@ -81,7 +36,7 @@ void check(const std::vector<Example>& examples) {
     for (const Example& e : examples) {
         auto ind = make(e.m.name, e.m.params);
         ASSERT_TRUE(ind) << label(e.m);
-        expect_rows(rows_of(*ind, e.input), e.want, label(e.m));
+        EXPECT_TRUE(matches(collect(*ind, e.input), e.want, near(1e-9))) << label(e.m);
     }
 }
 
@@ -126,17 +81,13 @@ TEST(StopsShape, WarmupsAndNamedOutputs) {
         auto ind = make(s.m.name, s.m.params);
         ASSERT_TRUE(ind) << label(s.m);
         EXPECT_EQ(ind->warmup_period(), s.warmup) << label(s.m);
-        const Rows rows = rows_of(*ind, candles);
-        std::vector<double> primary;
-        for (const auto& r : rows) primary.push_back(r.empty() ? NaN : r[0]);
-        EXPECT_EQ(first_value_at(primary), s.warmup) << label(s.m);
+        const Rows rows = collect(*ind, candles);
+        EXPECT_EQ(first_value_at(rows), s.warmup) << label(s.m);
         for (std::size_t i = s.warmup - 1; i < rows.size(); ++i) {
             ASSERT_FALSE(rows[i].empty()) << label(s.m) << " step " << i + 1;
             for (double v : rows[i]) EXPECT_TRUE(std::isfinite(v)) << label(s.m) << " step " << i + 1;
         }
-        std::vector<std::string> names;
-        for (const auto& output : ind->extra_outputs()) names.push_back(output.first);
-        EXPECT_EQ(names, s.outputs) << label(s.m);
+        EXPECT_EQ(output_names(*ind), s.outputs) << label(s.m);
         // The primary value is the first named output.
         if (!s.outputs.empty()) {
             EXPECT_EQ(rows.back()[0], rows.back()[1]) << label(s.m);
@@ -149,20 +100,16 @@ TEST(StopsShape, WarmupsAndNamedOutputs) {
 TEST(StopsShape, SkipsUnusableInputsWithoutStateChange) {
     const auto clean = random_walk(120, 9);
     for (const Shape& s : shapes) {
-        auto reference = make(s.m.name, s.m.params);
         auto probe = make(s.m.name, s.m.params);
-        ASSERT_TRUE(reference && probe) << label(s.m);
-        const Rows want = rows_of(*reference, clean);
+        ASSERT_TRUE(probe) << label(s.m);
         const bool candles = probe->input_kind() == InputKind::Candle;
-        for (std::size_t i = 0; i < clean.size(); ++i) {
-            if (i % 7 == 0) {
-                EXPECT_TRUE(rows_of(*probe, {candle(100, 101, 99, NaN)})[0].empty()) << label(s.m);
-                if (candles) {
-                    EXPECT_TRUE(rows_of(*probe, {candle(100, 99, 101, 100)})[0].empty()) << label(s.m);
-                }
-            }
-            expect_rows(rows_of(*probe, {clean[i]}), {want[i]}, label(s.m));
-        }
+        expect_unusable_steps_change_nothing(s.m, with_unusable(clean, [&](std::size_t i) {
+            std::vector<Candle> bad;
+            if (i % 7 != 0 || i == clean.size()) return bad;
+            bad.push_back(candle(100, 101, 99, NaN));
+            if (candles) bad.push_back(candle(100, 99, 101, 100));
+            return bad;
+        }));
     }
 }
 
@@ -174,11 +121,11 @@ TEST(StopsConstruction, Messages) {
     const std::string kase = "invalid period: Kase DevStop period must be >= 2";
     const std::string af = "invalid period: af_start must be <= af_max";
     const std::string init = "invalid period: acceleration init must be <= max";
-    struct Case {
+    struct M {
         Member m;
         std::string want;  // after "invalid parameters for indicator {name}: "; "ok" when accepted
     };
-    const std::vector<Case> cases{
+    const std::vector<M> cases{
         {{"Psar", {0.02, 0.02, 0.01}}, af},
         {{"Psar", {0, 0.02, 0.2}}, zero_multiplier},
         {{"Psar", {0.02, -0.02, 0.2}}, zero_multiplier},
@@ -200,7 +147,7 @@ TEST(StopsConstruction, Messages) {
         {{"KaseDevStop", {1, 1}}, kase},
         {{"KaseDevStop", {1, 0}}, kase},
         {{"KaseDevStop", {2, 0}}, zero_multiplier},
-        {{"KaseDevStop", {1e-17, 1}}, zero_period},
+        {{"KaseDevStop", {1e-17, 1}}, "invalid period: Kase DevStop period must be >= 2"},
         {{"KaseDevStop", {2, 1}}, "ok"},
         {{"Nrtr", {0}}, nrtr},
         {{"Nrtr", {100}}, nrtr},
@@ -233,11 +180,7 @@ TEST(StopsConstruction, Messages) {
         {{"TimeBasedStop", {1e-17}}, zero_period},
         {{"TimeBasedStop", {16777217}}, too_long},
     };
-    for (const Case& c : cases) {
-        const std::string want =
-            c.want == "ok" ? c.want : "invalid parameters for indicator " + std::string(c.m.name) + ": " + c.want;
-        EXPECT_EQ(create_error(c.m.name, c.m.params), want) << label(c.m);
-    }
+    for (const M& c : cases) expect_creation(c.m, c.want);
 }
 
 TEST(StopsParabolic, PsarOpensOnTheSecondCandleAndReverses) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
 #include "indicators/moving_averages/exp_smoother.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -31,38 +31,6 @@ constexpr std::int64_t FEB_27_2000 = 951609600000;
 Candle at(std::int64_t ts, double price) { return Candle{ts, price, price + 1, price - 1, price, 1.0}; }
 Candle at(std::int64_t ts, double open, double close) {
     return Candle{ts, open, std::max(open, close) + 1, std::min(open, close) - 1, close, 1.0};
-}
-
-std::string label(const char* name, const std::vector<double>& params) {
-    std::ostringstream s;
-    s << name << '(';
-    for (std::size_t i = 0; i < params.size(); ++i) s << (i ? "," : "") << params[i];
-    s << ')';
-    return s.str();
-}
-
-// Same values, NaN standing for "no value" on both sides.
-void expect_same(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-    }
-}
-
-// Every output of every step: the primary value, then the named outputs.
-std::vector<std::vector<double>> run_all(Indicator& ind, const std::vector<Candle>& candles) {
-    std::vector<std::vector<double>> out;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        const auto v = ind.update(s);
-        std::vector<double> row{v.value_or(NaN)};
-        if (v)
-            for (const auto& [name, value] : ind.extra_outputs()) row.push_back(value);
-        out.push_back(row);
-    }
-    return out;
 }
 
 }  // namespace
@@ -107,8 +75,8 @@ TEST(TransformsCandle, KnownValues) {
     for (const auto& e : examples) {
         const auto got = run_candles(e.name, {}, {e.c});
         ASSERT_EQ(got.size(), 1u) << e.name;
-        if (e.tolerance == 0) EXPECT_EQ(got[0], e.want) << e.name << " open " << e.c.open;
-        else EXPECT_NEAR(got[0], e.want, std::fabs(e.want) * e.tolerance) << e.name << " open " << e.c.open;
+        const Tolerance tol = e.tolerance == 0 ? exact : near(std::fabs(e.want) * e.tolerance);
+        EXPECT_TRUE(matches(got[0], e.want, tol)) << e.name << " open " << e.c.open;
     }
 }
 
@@ -117,13 +85,13 @@ TEST(TransformsHeikinAshi, Recurrence) {
     // Heikin-Ashi open and close.
     auto ind = make("HeikinAshi", {});
     ASSERT_TRUE(ind);
-    const auto rows = run_all(*ind, {candle(10, 12, 9, 11), candle(11, 14, 10, 13), candle(13, 13, 8, 9)});
-    const std::vector<std::vector<double>> want{
+    const Rows rows = collect(*ind, {candle(10, 12, 9, 11), candle(11, 14, 10, 13), candle(13, 13, 8, 9)});
+    const Rows want{
         {10.5, 10.5, 12, 9, 10.5},
         {10.5, 10.5, 14, 10, 12},
         {11.25, 11.25, 13, 8, 10.75},
     };
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(rows[i], want[i]) << "step " << i + 1;
+    EXPECT_TRUE(matches(rows, want));
     const auto named = ind->extra_outputs();
     ASSERT_EQ(named.size(), 4u);
     EXPECT_EQ(named[0].first, "open");
@@ -136,14 +104,14 @@ TEST(TransformsHeikinAshi, ConstantAndHugeCandles) {
     for (const char* name : {"HeikinAshi", "SmoothedHeikinAshi"}) {
         auto ind = make(name, {3});
         ASSERT_TRUE(ind);
-        const auto rows = run_all(*ind, std::vector<Candle>(6, candle(0.1, 0.1, 0.1, 0.1)));
+        const auto rows = collect(*ind, std::vector<Candle>(6, candle(0.1, 0.1, 0.1, 0.1)));
         for (std::size_t i = 2; i < rows.size(); ++i)
             EXPECT_EQ(rows[i], (std::vector<double>{0.1, 0.1, 0.1, 0.1, 0.1})) << name << " step " << i + 1;
     }
     // The close of four huge prices stays finite, so later opens stay finite too.
     auto ind = make("HeikinAshi", {});
     ASSERT_TRUE(ind);
-    const auto rows = run_all(*ind, std::vector<Candle>(3, candle(1.2e308, 1.6e308, 1.0e308, 1.4e308)));
+    const auto rows = collect(*ind, std::vector<Candle>(3, candle(1.2e308, 1.6e308, 1.0e308, 1.4e308)));
     for (const auto& row : rows)
         for (double v : row) EXPECT_TRUE(std::isfinite(v)) << v;
     EXPECT_NEAR(rows[2][4], 1.3e308, 1.3e293);
@@ -157,11 +125,11 @@ TEST(TransformsHeikinAshi, SmoothedFollowsSmoothedPrices) {
     ExpSmoother o(3), h(3), l(3), c(3);
     bool has_previous = false;
     double prev_open = 0, prev_close = 0;
-    std::vector<std::vector<double>> want;
+    Rows want;
     for (const Candle& k : candles) {
         const auto so = o.push(k.open), sh = h.push(k.high), sl = l.push(k.low), sc = c.push(k.close);
         if (!sc) {
-            want.push_back({NaN});
+            want.push_back({});
             continue;
         }
         const double ha_close = (((*so + *sh) + *sl) + *sc) * 0.25;
@@ -175,11 +143,7 @@ TEST(TransformsHeikinAshi, SmoothedFollowsSmoothedPrices) {
     }
     auto ind = make("SmoothedHeikinAshi", {3});
     ASSERT_TRUE(ind);
-    const auto rows = run_all(*ind, candles);
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(want[i][0])) EXPECT_TRUE(std::isnan(rows[i][0])) << "step " << i + 1;
-        else EXPECT_EQ(rows[i], want[i]) << "step " << i + 1;
-    }
+    EXPECT_TRUE(matches(collect(*ind, candles), want));
 }
 
 TEST(TransformsWarmup, FirstValuesAndReportedPeriods) {
@@ -231,21 +195,10 @@ TEST(TransformsSkipping, InvalidCandlesChangeNothing) {
         Candle{elsewhere, 7, 6, 4, 5, 1},       // open above high
         Candle{elsewhere, Inf, Inf, 4, 5, 1},   // non-finite open and high
     };
-    for (const auto& [name, params] : members) {
-        auto clean = make(name, params);
-        auto mixed = make(name, params);
-        ASSERT_TRUE(clean && mixed) << name;
-        for (std::size_t i = 0; i < valid.size(); ++i) {
-            const Candle& bad = invalid[i % invalid.size()];
-            StepView s;
-            s.candle = bad;
-            EXPECT_FALSE(mixed->update(s)) << name << " step " << i + 1;
-            const auto want = run_all(*clean, {valid[i]});
-            const auto got = run_all(*mixed, {valid[i]});
-            if (std::isnan(want[0][0])) EXPECT_TRUE(std::isnan(got[0][0])) << name << " step " << i + 1;
-            else EXPECT_EQ(got, want) << name << " step " << i + 1;
-        }
-    }
+    const auto mixed = with_unusable(valid, [&](std::size_t i) {
+        return i < valid.size() ? std::vector<Candle>{invalid[i % invalid.size()]} : std::vector<Candle>{};
+    });
+    for (const auto& [name, params] : members) expect_unusable_steps_change_nothing({name, params}, mixed);
 }
 
 TEST(TransformsHeikinAshi, SmoothedCountsValidCandlesOnly) {
@@ -264,29 +217,26 @@ TEST(TransformsCalendar, OvernightGapRepeatsThroughTheDay) {
                                   at(d3, 3, 4), at(d3 + HOUR_MS, 4, 5),
                                   // Back to an earlier day: any change of date starts a day.
                                   at(d1, 7.5, 7)});
-    expect_same(got, {NaN, NaN, 0.25, 0.25, 0, 0, 0.5}, "OvernightGap");
+    EXPECT_TRUE(matches(got, {NaN, NaN, 0.25, 0.25, 0, 0, 0.5})) << "OvernightGap";
 }
 
 TEST(TransformsCalendar, OvernightIntradayReturnOutputs) {
     const std::int64_t d1 = JAN_30_2024, d2 = d1 + DAY_MS, d3 = d2 + DAY_MS;
     auto ind = make("OvernightIntradayReturn", {0});
     ASSERT_TRUE(ind);
-    const auto rows = run_all(*ind, {at(d1, 10, 11), at(d1 + HOUR_MS, 11, 8), at(d2, 10, 12.5), at(d2 + HOUR_MS, 12, 15),
+    const Rows rows = collect(*ind, {at(d1, 10, 11), at(d1 + HOUR_MS, 11, 8), at(d2, 10, 12.5), at(d2 + HOUR_MS, 12, 15),
                                      // A first open of 0 gives an intraday return of 0.
                                      at(d3, 0, 4), at(d3 + HOUR_MS, 4, 5)});
-    const std::vector<std::vector<double>> want{
-        {NaN}, {NaN}, {0.25, 0.25, 0.25}, {0.25, 0.25, 0.5}, {-1, -1, 0}, {-1, -1, 0},
+    const Rows want{
+        {}, {}, {0.25, 0.25, 0.25}, {0.25, 0.25, 0.5}, {-1, -1, 0}, {-1, -1, 0},
     };
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(want[i][0])) EXPECT_TRUE(std::isnan(rows[i][0])) << "step " << i + 1;
-        else EXPECT_EQ(rows[i], want[i]) << "step " << i + 1;
-    }
+    EXPECT_TRUE(matches(rows, want));
     const auto named = ind->extra_outputs();
     ASSERT_EQ(named.size(), 2u);
     EXPECT_EQ(named[0].first, "overnight");
     EXPECT_EQ(named[1].first, "intraday");
     // A previous close of 0 gives an overnight return of 0.
-    expect_same(run_candles("OvernightGap", {0}, {at(d1, 1, 0), at(d2, 5, 5)}), {NaN, 0}, "zero close");
+    EXPECT_TRUE(matches(run_candles("OvernightGap", {0}, {at(d1, 1, 0), at(d2, 5, 5)}), {NaN, 0})) << "zero close";
 }
 
 TEST(TransformsCalendar, DayBoundaries) {
@@ -320,8 +270,8 @@ TEST(TransformsCalendar, DayBoundaries) {
         const auto oir = run_candles("OvernightIntradayReturn", {static_cast<double>(b.offset)}, candles);
         const auto what = "offset " + std::to_string(b.offset) + " at " + std::to_string(b.first) + ", " +
                           std::to_string(b.second);
-        expect_same(gap, {NaN, b.new_day ? 1.0 : NaN}, "OvernightGap " + what);
-        expect_same(oir, {NaN, b.new_day ? 1.0 : NaN}, "OvernightIntradayReturn " + what);
+        EXPECT_TRUE(matches(gap, {NaN, b.new_day ? 1.0 : NaN})) << "OvernightGap " + what;
+        EXPECT_TRUE(matches(oir, {NaN, b.new_day ? 1.0 : NaN})) << "OvernightIntradayReturn " + what;
     }
 }
 
@@ -354,7 +304,7 @@ TEST(TransformsTurnOfMonth, CountingOrder) {
         {{1, 0, -30}, {NaN, NaN, NaN, NaN, NaN, NaN, NaN, 1000.0 / 50.0 - 1.0, 1000.0 / 50.0 - 1.0}},
     };
     for (const auto& t : table)
-        expect_same(run_candles("TurnOfMonth", t.params, candles), t.want, label("TurnOfMonth", t.params));
+        EXPECT_TRUE(matches(run_candles("TurnOfMonth", t.params, candles), t.want)) << label({"TurnOfMonth", t.params});
 }
 
 TEST(TransformsTurnOfMonth, LeapYears) {
@@ -384,7 +334,7 @@ TEST(TransformsTurnOfMonth, LeapYears) {
 TEST(TransformsTurnOfMonth, ZeroPreviousCloseCountsZero) {
     const auto got = run_candles("TurnOfMonth", {0, 40, 0},
                                  {at(JAN_30_2024, 0, 0), at(JAN_30_2024 + DAY_MS, 5), at(JAN_30_2024 + 2 * DAY_MS, 5)});
-    expect_same(got, {NaN, NaN, 0}, "zero close");
+    EXPECT_TRUE(matches(got, {NaN, NaN, 0})) << "zero close";
 }
 
 TEST(TransformsTurnOfMonth, ExtremeTimestamps) {
@@ -419,8 +369,8 @@ TEST(TransformsTurnOfMonth, ExtremeTimestamps) {
         std::vector<Candle> candles;
         for (std::int64_t ts : *e.days) candles.push_back(at(ts, 100 + candles.size()));
         const auto got = run_candles("TurnOfMonth", e.params, candles);
-        const std::string what = label("TurnOfMonth", e.params) + " from " + std::to_string(e.days->front());
-        expect_same(got, {NaN, NaN, e.counted ? 101.0 / 100.0 - 1.0 : NaN}, what);
+        const std::string what = label({"TurnOfMonth", e.params}) + " from " + std::to_string(e.days->front());
+        EXPECT_TRUE(matches(got, {NaN, NaN, e.counted ? 101.0 / 100.0 - 1.0 : NaN})) << what;
     }
 }
 
@@ -428,31 +378,27 @@ TEST(TransformsConstruction, Messages) {
     const std::string zero = "period must be greater than zero";
     const std::string max = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)";
     struct M {
-        const char* name;
-        std::vector<double> params;
+        Case c;
         std::string want;  // after "invalid parameters for indicator NAME: ", or "ok"
     };
     const std::vector<M> table{
-        {"AvgPrice", {}, "ok"},
-        {"WickRatio", {3, 4}, "ok"},  // parameters are ignored
-        {"HeikinAshi", {}, "ok"},
-        {"SmoothedHeikinAshi", {1e-20}, zero},
-        {"SmoothedHeikinAshi", {16777217}, max},
-        {"SmoothedHeikinAshi", {18446744073709551615.0}, max},
-        {"SmoothedHeikinAshi", {16777216}, "ok"},
-        {"OvernightGap", {-2147483648.0}, "ok"},
-        {"OvernightGap", {2147483647.0}, "ok"},
-        {"OvernightGap", {2147483648.0}, "parameter #0 must be an i32, got 2147483648"},
-        {"OvernightIntradayReturn", {-2147483648.0}, "ok"},
-        {"TurnOfMonth", {0, 0, 0}, zero},
-        {"TurnOfMonth", {0, 0, -60}, zero},
-        {"TurnOfMonth", {1, 0, 0}, "ok"},
-        {"TurnOfMonth", {0, 1, 0}, "ok"},
-        {"TurnOfMonth", {4294967295.0, 4294967295.0, -2147483648.0}, "ok"},
-        {"TurnOfMonth", {-1, 1, 0}, "parameter #0 must be a u32, got -1"},
+        {{"AvgPrice", {}}, "ok"},
+        {{"WickRatio", {3, 4}}, "ok"},  // parameters are ignored
+        {{"HeikinAshi", {}}, "ok"},
+        {{"SmoothedHeikinAshi", {1e-20}}, zero},
+        {{"SmoothedHeikinAshi", {16777217}}, max},
+        {{"SmoothedHeikinAshi", {18446744073709551615.0}}, max},
+        {{"SmoothedHeikinAshi", {16777216}}, "ok"},
+        {{"OvernightGap", {-2147483648.0}}, "ok"},
+        {{"OvernightGap", {2147483647.0}}, "ok"},
+        {{"OvernightGap", {2147483648.0}}, "parameter #0 must be an i32, got 2147483648"},
+        {{"OvernightIntradayReturn", {-2147483648.0}}, "ok"},
+        {{"TurnOfMonth", {0, 0, 0}}, zero},
+        {{"TurnOfMonth", {0, 0, -60}}, zero},
+        {{"TurnOfMonth", {1, 0, 0}}, "ok"},
+        {{"TurnOfMonth", {0, 1, 0}}, "ok"},
+        {{"TurnOfMonth", {4294967295.0, 4294967295.0, -2147483648.0}}, "ok"},
+        {{"TurnOfMonth", {-1, 1, 0}}, "parameter #0 must be a u32, got -1"},
     };
-    for (const auto& m : table) {
-        const std::string want = m.want == "ok" ? "ok" : "invalid parameters for indicator " + std::string(m.name) + ": " + m.want;
-        EXPECT_EQ(create_error(m.name, m.params), want) << m.name;
-    }
+    for (const auto& m : table) expect_creation(m.c, m.want);
 }

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -20,60 +19,7 @@ Candle hlc(double high, double low, double close) { return candle(close, high, l
 // A candle whose every price is v.
 Candle point(double v) { return candle(v, v, v, v); }
 
-std::vector<Candle> random_candles(std::size_t n, unsigned seed = 13) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 0.8);
-    std::vector<Candle> out;
-    double x = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = x;
-        x += step(rng);
-        out.push_back(candle(open, std::max(open, x) + wick(rng), std::min(open, x) - wick(rng), x));
-    }
-    return out;
-}
-
-// One row per step: the primary value followed by the named outputs; empty without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows collect(Indicator& ind, const std::vector<Candle>& candles) {
-    Rows rows;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        std::vector<double> row;
-        if (auto v = ind.update(s)) {
-            row.push_back(*v);
-            for (const auto& [name, value] : ind.extra_outputs()) row.push_back(value);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-Rows collect(const Case& c, const std::vector<Candle>& candles) {
-    auto ind = make(c.name, c.params);
-    return ind ? collect(*ind, candles) : Rows{};
-}
-
-// The primary values, NaN where a step has none.
-std::vector<double> primary(const Rows& rows) {
-    std::vector<double> out;
-    for (const auto& r : rows) out.push_back(r.empty() ? NaN : r[0]);
-    return out;
-}
-
-void expect_values(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        if (std::isnan(want[i])) {
-            EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << " got " << got[i];
-        } else {
-            EXPECT_NEAR(got[i], want[i], 1e-12 * std::max(1.0, std::fabs(want[i]))) << what << " step " << i + 1;
-        }
-    }
-}
+const Walk walk{.seed = 13};
 
 const std::vector<Case> all_members{
     {"Adx", {3}},           {"Adxr", {3}},
@@ -109,11 +55,11 @@ TEST(TrendDirectional, WilderSumsDiAndAdxByHand) {
         {{"Dx", {2}}, {NaN, NaN, 100, 100.0 / 3, 100 * 1.25 / 1.75}},
         {{"Adxr", {2}}, {NaN, NaN, NaN, NaN, (200.0 / 3 + 69.047619047619051) / 2}},
     };
-    for (const auto& k : cases) expect_values(primary(collect(k.c, c)), k.want, label(k.c));
+    for (const auto& k : cases) EXPECT_TRUE(matches(primary(collect(k.c, c)), k.want, near_scaled(1e-12))) << label(k.c);
     const Rows adx = collect({"Adx", {2}}, c);
     EXPECT_TRUE(adx[2].empty());
-    expect_values(adx[3], {50 / 4.15, 50 / 4.15, 100 / 4.15, 200.0 / 3}, "Adx(2) candle 4");
-    expect_values(adx[4], {25 / 4.075, 25 / 4.075, 150 / 4.075, 69.047619047619051}, "Adx(2) candle 5");
+    EXPECT_TRUE(matches(adx[3], {50 / 4.15, 50 / 4.15, 100 / 4.15, 200.0 / 3}, near_scaled(1e-12))) << "Adx(2) candle 4";
+    EXPECT_TRUE(matches(adx[4], {25 / 4.075, 25 / 4.075, 150 / 4.075, 69.047619047619051}, near_scaled(1e-12))) << "Adx(2) candle 5";
 }
 
 TEST(TrendDirectional, EqualUpAndDownMovesCountNeither) {
@@ -124,7 +70,7 @@ TEST(TrendDirectional, EqualUpAndDownMovesCountNeither) {
 }
 
 TEST(TrendDirectional, AdxReportsFromCandle2NWithPlusDiAsPrimary) {
-    const auto candles = random_candles(80);
+    const auto candles = random_candles(80, walk);
     auto adx = make("Adx", {14});
     ASSERT_TRUE(adx);
     const Rows rows = collect(*adx, candles);
@@ -160,16 +106,10 @@ TEST(TrendDirectional, ZeroRangesGiveZeroDiAndDx) {
 
 // A candle whose range overflows a double would turn the Wilder sums into NaN for good.
 TEST(TrendDirectional, OverflowingCandleIsDropped) {
-    auto candles = random_candles(30);
-    auto dirty = candles;
-    dirty.insert(dirty.begin() + 12, candle(0, 1.5e308, -1.5e308, 0));
-    for (const char* name : {"Adx", "Dx", "PlusDm"}) {
-        const Rows want = collect({name, {3}}, candles);
-        Rows got = collect({name, {3}}, dirty);
-        EXPECT_TRUE(got[12].empty()) << name;
-        got.erase(got.begin() + 12);
-        EXPECT_EQ(got, want) << name;
-    }
+    const auto dirty = with_unusable(random_candles(30, walk), [](std::size_t i) {
+        return i == 12 ? std::vector<Candle>{candle(0, 1.5e308, -1.5e308, 0)} : std::vector<Candle>{};
+    });
+    for (const char* name : {"Adx", "Dx", "PlusDm"}) expect_unusable_steps_change_nothing({name, {3}}, dirty);
 }
 
 TEST(TrendAroon, PositionsOfTheExtremesWithTiesToTheMostRecent) {
@@ -177,10 +117,9 @@ TEST(TrendAroon, PositionsOfTheExtremesWithTiesToTheMostRecent) {
     const std::vector<Candle> c{hlc(5, 4, 4.5), hlc(7, 3, 5), hlc(7, 5, 6), hlc(6, 3, 4), hlc(8, 4, 7)};
     const Rows rows = collect({"Aroon", {3}}, c);
     EXPECT_TRUE(rows[2].empty());
-    expect_values(rows[3], {200.0 / 3, 200.0 / 3, 100}, "candle 4");
-    expect_values(rows[4], {100, 100, 200.0 / 3}, "candle 5");
-    expect_values(primary(collect({"AroonOscillator", {3}}, c)), {NaN, NaN, NaN, 200.0 / 3 - 100, 100 - 200.0 / 3},
-                  "AroonOscillator(3)");
+    EXPECT_TRUE(matches(rows[3], {200.0 / 3, 200.0 / 3, 100}, near_scaled(1e-12))) << "candle 4";
+    EXPECT_TRUE(matches(rows[4], {100, 100, 200.0 / 3}, near_scaled(1e-12))) << "candle 5";
+    EXPECT_TRUE(matches(primary(collect({"AroonOscillator", {3}}, c)), {NaN, NaN, NaN, 200.0 / 3 - 100, 100 - 200.0 / 3}, near_scaled(1e-12))) << "AroonOscillator(3)";
 }
 
 TEST(TrendVortex, MovementsOverTrueRanges) {
@@ -198,7 +137,7 @@ TEST(TrendRwi, BestLookBackAgainstTheRandomWalk) {
     const std::vector<Candle> c{hlc(10, 8, 9), hlc(11, 9, 10), hlc(13, 10, 12)};
     const Rows rows = collect({"Rwi", {3}}, c);
     EXPECT_TRUE(rows[1].empty());
-    expect_values(rows[2], {12.0 / 7, 12.0 / 7, 3.0 / 7}, "Rwi(3)");
+    EXPECT_TRUE(matches(rows[2], {12.0 / 7, 12.0 / 7, 3.0 / 7}, near_scaled(1e-12))) << "Rwi(3)";
     // A falling newest candle: the high ratio is floored at 0.
     const Rows down = collect({"Rwi", {2}}, {hlc(10, 9, 9.5), hlc(8, 6, 6.5)});
     EXPECT_EQ(down[1][1], 0.0);
@@ -231,16 +170,16 @@ TEST(TrendOscillators, KnownValues) {
         {{"HeikinAshiOscillator", {1}}, {candle(10, 12, 9, 11), candle(11, 13, 10, 12)}, {0, 1}},
         {{"HeikinAshiOscillator", {2}}, {candle(10, 12, 9, 11), candle(11, 13, 10, 12)}, {NaN, 0.5}},
     };
-    for (const auto& k : cases) expect_values(primary(collect(k.c, k.candles)), k.want, label(k.c));
+    for (const auto& k : cases) EXPECT_TRUE(matches(primary(collect(k.c, k.candles)), k.want, near_scaled(1e-12))) << label(k.c);
 }
 
 TEST(TrendOscillators, ElderRayAndGatorOutputs) {
     const Rows elder = collect({"ElderRay", {2}}, {hlc(11, 9, 10), hlc(13, 11, 12), hlc(15, 13, 14)});
     EXPECT_TRUE(elder[0].empty());
-    expect_values(elder[1], {2, 2, 0}, "ElderRay(2) candle 2");
-    expect_values(elder[2], {2, 2, 0}, "ElderRay(2) candle 3");
+    EXPECT_TRUE(matches(elder[1], {2, 2, 0}, near_scaled(1e-12))) << "ElderRay(2) candle 2";
+    EXPECT_TRUE(matches(elder[2], {2, 2, 0}, near_scaled(1e-12))) << "ElderRay(2) candle 3";
     // The gator reads the Alligator lines: |jaw − teeth| above, −|teeth − lips| below.
-    const auto candles = random_candles(40);
+    const auto candles = random_candles(40, walk);
     const Rows lines = collect({"Alligator", {8, 5, 3}}, candles);
     const Rows gator = collect({"GatorOscillator", {8, 5, 3}}, candles);
     for (std::size_t i = 0; i < candles.size(); ++i) {
@@ -255,7 +194,7 @@ TEST(TrendOscillators, PgoWaitsForARange) {
     // No range and no gap: the range average is 0 and there is no earlier value to repeat.
     const Rows rows = collect({"Pgo", {2}}, {point(5), point(5), point(6)});
     EXPECT_TRUE(rows[1].empty());
-    expect_values(rows[2], {(6 - 5.5) / (2.0 / 3)}, "Pgo(2) candle 3");
+    EXPECT_TRUE(matches(rows[2], {(6 - 5.5) / (2.0 / 3)}, near_scaled(1e-12))) << "Pgo(2) candle 3";
 }
 
 TEST(TrendTtmSqueeze, BandsAndMomentum) {
@@ -267,14 +206,13 @@ TEST(TrendTtmSqueeze, BandsAndMomentum) {
         const Rows rows = collect({"TtmSqueeze", {3, 2, k_kc}}, c);
         EXPECT_TRUE(rows[1].empty());
         for (std::size_t i = 2; i < 5; ++i)
-            expect_values(rows[i], {k_kc > 1 ? 1.0 : 0.0, k_kc > 1 ? 1.0 : 0.0, momentum[i - 2]},
-                          "TtmSqueeze k_kc " + std::to_string(k_kc) + " candle " + std::to_string(i + 1));
+            EXPECT_TRUE(matches(rows[i], {k_kc > 1 ? 1.0 : 0.0, k_kc > 1 ? 1.0 : 0.0, momentum[i - 2]}, near_scaled(1e-12))) << "TtmSqueeze k_kc " + std::to_string(k_kc) + " candle " + std::to_string(i + 1);
     }
 }
 
 // Six closes of 100.1: Bollinger and range bands coincide, which is a squeeze, and nothing moves.
 TEST(TrendTtmSqueeze, FlatWindowIsASqueezeWithoutMomentum) {
-    auto varied = random_candles(20);
+    auto varied = random_candles(20, walk);
     std::vector<Candle> tail(6, point(100.1));
     varied.insert(varied.end(), tail.begin(), tail.end());
     for (const auto& candles : {tail, varied})
@@ -289,9 +227,9 @@ TEST(TrendWaveTrend, ChannelIndexSmoothed) {
     EXPECT_EQ(wt->warmup_period(), 5u);
     const Rows rows = collect(*wt, c);
     EXPECT_TRUE(rows[3].empty());
-    expect_values(rows[4], {60.762373413207833, 60.762373413207833, 39.507202966766556}, "candle 5");
-    expect_values(rows[5], {64.73101011583816, 64.73101011583816, 62.746691764522993}, "candle 6");
-    expect_values(rows[6], {-1.094801380783732, -1.094801380783732, 31.818104367527212}, "candle 7");
+    EXPECT_TRUE(matches(rows[4], {60.762373413207833, 60.762373413207833, 39.507202966766556}, near_scaled(1e-12))) << "candle 5";
+    EXPECT_TRUE(matches(rows[5], {64.73101011583816, 64.73101011583816, 62.746691764522993}, near_scaled(1e-12))) << "candle 6";
+    EXPECT_TRUE(matches(rows[6], {-1.094801380783732, -1.094801380783732, 31.818104367527212}, near_scaled(1e-12))) << "candle 7";
     // A flat series has no deviation: the channel index is 0, not residue over residue.
     EXPECT_EQ(collect({"WaveTrend", {3, 2, 2}}, std::vector<Candle>(12, point(100.1))).back(),
               (std::vector<double>{0, 0, 0}));
@@ -301,10 +239,10 @@ TEST(TrendPivotReversal, CrossesOfTheLastPivots) {
     // Candle 2 is a pivot high (12) once candle 3 is in; candle 3 a pivot low (9.8) once candle 4 is.
     const std::vector<Candle> c{hlc(10, 9, 9.5),    hlc(12, 10, 11),  hlc(11, 9.8, 10),
                                 hlc(12.5, 11, 12.4), hlc(12.5, 9, 9.5), hlc(10, 9, 9.6)};
-    expect_values(primary(collect({"PivotReversal", {1, 1}}, c)), {NaN, NaN, 0, 1, -1, 0}, "PivotReversal(1,1)");
+    EXPECT_TRUE(matches(primary(collect({"PivotReversal", {1, 1}}, c)), {NaN, NaN, 0, 1, -1, 0}, near_scaled(1e-12))) << "PivotReversal(1,1)";
     // Equal highs are no pivot.
     const std::vector<Candle> tie{hlc(10, 9, 9.5), hlc(12, 10, 11), hlc(12, 10, 10), hlc(13, 11, 12.5)};
-    expect_values(primary(collect({"PivotReversal", {1, 1}}, tie)), {NaN, NaN, 0, 0}, "equal highs");
+    EXPECT_TRUE(matches(primary(collect({"PivotReversal", {1, 1}}, tie)), {NaN, NaN, 0, 0}, near_scaled(1e-12))) << "equal highs";
 }
 
 TEST(TrendLines, ThreeLineBreakAndNewPriceLines) {
@@ -313,18 +251,17 @@ TEST(TrendLines, ThreeLineBreakAndNewPriceLines) {
     for (double x : closes) c.push_back(point(x));
     // 11.5 is neither a new high nor below every line; 10.5 breaks below the lines 11, 12, 13;
     // 13.5 breaks above 13, 10.5, 9.
-    expect_values(primary(collect({"ThreeLineBreak", {3}}, c)), {NaN, 1, 1, 1, 1, -1, -1, -1, 1}, "ThreeLineBreak(3)");
-    expect_values(primary(collect({"ThreeLineBreak", {3}}, {point(10), point(10), point(9)})), {NaN, NaN, -1},
-                  "no direction before a move");
+    EXPECT_TRUE(matches(primary(collect({"ThreeLineBreak", {3}}, c)), {NaN, 1, 1, 1, 1, -1, -1, -1, 1}, near_scaled(1e-12))) << "ThreeLineBreak(3)";
+    EXPECT_TRUE(matches(primary(collect({"ThreeLineBreak", {3}}, {point(10), point(10), point(9)})), {NaN, NaN, -1}, near_scaled(1e-12))) << "no direction before a move";
     std::vector<Candle> n;
     for (double x : {1, 2, 3, 3, 2, 1, 0}) n.push_back(point(x));
-    expect_values(primary(collect({"NewPriceLines", {2}}, n)), {NaN, 0, -1, 0, 0, 1, 1}, "NewPriceLines(2)");
+    EXPECT_TRUE(matches(primary(collect({"NewPriceLines", {2}}, n)), {NaN, 0, -1, 0, 0, 1, 1}, near_scaled(1e-12))) << "NewPriceLines(2)";
 }
 
 // Windows whose candles have no bodies or only one kind give the documented values exactly,
 // also after a varied history.
 TEST(TrendFlatWindows, DocumentedFallbacks) {
-    auto varied = random_candles(23);
+    auto varied = random_candles(23, walk);
     auto with = [&](const std::vector<Candle>& tail) {
         auto all = varied;
         all.insert(all.end(), tail.begin(), tail.end());
@@ -367,11 +304,9 @@ TEST(TrendOutputs, NamedOutputsInCatalogueOrder) {
     for (const auto& k : cases) {
         auto ind = make(k.c.name, k.c.params);
         ASSERT_TRUE(ind) << label(k.c);
-        const Rows rows = collect(*ind, random_candles(12));
+        const Rows rows = collect(*ind, random_candles(12, walk));
         ASSERT_FALSE(rows.back().empty()) << label(k.c);
-        std::vector<std::string> names;
-        for (const auto& [name, value] : ind->extra_outputs()) names.push_back(name);
-        EXPECT_EQ(names, k.names) << label(k.c);
+        EXPECT_EQ(output_names(*ind), k.names) << label(k.c);
         if (!k.names.empty()) {
             EXPECT_EQ(rows.back()[0], rows.back()[1]) << label(k.c);
         }
@@ -396,7 +331,7 @@ TEST(TrendWarmup, FirstValueAtWarmupPeriod) {
         {{"PivotReversal", {2, 1}}, 4}, {{"ThreeLineBreak", {3}}, 2}, {{"NewPriceLines", {3}}, 2},
     };
     // Steadily rising closes, so the three-line break turns up on the second candle.
-    std::vector<Candle> candles = random_candles(40);
+    std::vector<Candle> candles = random_candles(40, walk);
     for (std::size_t i = 0; i < candles.size(); ++i) {
         const double shift = 2.0 * static_cast<double>(i);
         candles[i] = candle(candles[i].open + shift, candles[i].high + shift, candles[i].low + shift,
@@ -415,37 +350,24 @@ TEST(TrendWarmup, FirstValueAtWarmupPeriod) {
 // An invalid candle (or a non-finite close for Dpo) changes nothing: the other steps are as
 // without it.
 TEST(TrendSkipping, UnusableInputsLeaveNoTrace) {
-    const auto clean = random_candles(60);
+    const auto clean = random_candles(60, walk);
     const std::vector<std::size_t> at{0, 1, 3, 9, 30, 31};
     for (const Case& c : all_members) {
-        auto a = make(c.name, c.params);
-        auto b = make(c.name, c.params);
-        ASSERT_TRUE(a && b) << label(c);
-        const bool closes = a->input_kind() == InputKind::Close;
-        std::vector<Candle> dirty;
-        std::vector<bool> inserted;
-        for (std::size_t i = 0, k = 0; i < clean.size(); ++i) {
-            for (; k < at.size() && at[k] == i; ++k) {
-                Candle bad = clean[i];
-                if (closes) bad.close = k % 2 ? Inf : NaN;
-                else if (k % 2) bad.low = bad.high + 1;
-                else bad.volume = -1;
-                dirty.push_back(bad);
-                inserted.push_back(true);
+        auto probe = make(c.name, c.params);
+        ASSERT_TRUE(probe) << label(c);
+        const bool closes = probe->input_kind() == InputKind::Close;
+        expect_unusable_steps_change_nothing(c, with_unusable(clean, [&](std::size_t i) {
+            std::vector<Candle> bad;
+            for (std::size_t k = 0; k < at.size(); ++k) {
+                if (at[k] != i) continue;
+                Candle b = clean[i];
+                if (closes) b.close = k % 2 ? Inf : NaN;
+                else if (k % 2) b.low = b.high + 1;
+                else b.volume = -1;
+                bad.push_back(b);
             }
-            dirty.push_back(clean[i]);
-            inserted.push_back(false);
-        }
-        const Rows want = collect(*a, clean);
-        const Rows got = collect(*b, dirty);
-        for (std::size_t i = 0, j = 0; i < got.size(); ++i) {
-            if (inserted[i]) {
-                EXPECT_TRUE(got[i].empty()) << label(c) << " inserted step " << i + 1;
-                continue;
-            }
-            EXPECT_EQ(got[i], want[j]) << label(c) << " clean step " << j + 1;
-            ++j;
-        }
+            return bad;
+        }));
     }
 }
 
@@ -457,14 +379,14 @@ TEST(TrendConstruction, Messages) {
         std::string want;  // "ok" or the detail after "invalid parameters for indicator {name}: "
     } cases[]{
         {{"Rwi", {1}}, "invalid period: RWI requires period >= 2"},
-        {{"Rwi", {1e-20}}, zero},
+        {{"Rwi", {1e-20}}, "invalid period: RWI requires period >= 2"},
         {{"Rwi", {2}}, "ok"},
         {{"TtmSqueeze", {1, 2, 1.5}}, "invalid period: TTM squeeze needs period >= 2 for the momentum regression"},
-        {{"TtmSqueeze", {1e-20, 2, 1.5}}, zero},
+        {{"TtmSqueeze", {1e-20, 2, 1.5}}, "invalid period: TTM squeeze needs period >= 2 for the momentum regression"},
         {{"TtmSqueeze", {16777217, 2, 1.5}}, max},
         {{"TtmSqueeze", {2, -1, 0}}, "ok"},
         {{"NewPriceLines", {1}}, "invalid period: new price lines count must be >= 2"},
-        {{"NewPriceLines", {1e-20}}, zero},
+        {{"NewPriceLines", {1e-20}}, "invalid period: new price lines count must be >= 2"},
         {{"ProjectionOscillator", {1}}, "invalid period: projection bands need period >= 2"},
         {{"ProjectionOscillator", {16777217}}, max},
         // N + 1 candles are held.
@@ -490,9 +412,5 @@ TEST(TrendConstruction, Messages) {
         {{"ThreeLineBreak", {1e-20}}, zero},
         {{"Qstick", {16777217}}, max},
     };
-    for (const auto& k : cases) {
-        const std::string want =
-            k.want == "ok" ? k.want : "invalid parameters for indicator " + std::string(k.c.name) + ": " + k.want;
-        EXPECT_EQ(create_error(k.c.name, k.c.params), want) << label(k.c);
-    }
+    for (const auto& k : cases) expect_creation(k.c, k.want);
 }

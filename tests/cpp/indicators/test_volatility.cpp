@@ -4,12 +4,11 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -17,63 +16,7 @@ using namespace ostrel::testing;
 namespace {
 
 // Positive prices with gaps between one close and the next open.
-std::vector<Candle> random_candles(std::size_t n, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.5, 1.5);
-    std::uniform_real_distribution<double> wick(0.0, 0.9);
-    std::vector<Candle> out;
-    double x = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = x + step(rng) * 0.3;
-        x += step(rng);
-        out.push_back(candle(open, std::max(open, x) + wick(rng), std::min(open, x) - wick(rng), x));
-    }
-    return out;
-}
-
-// One row per step: the primary value then all named outputs; a single NaN without a value.
-using Rows = std::vector<std::vector<double>>;
-
-Rows collect(const Case& c, const std::vector<Candle>& candles) {
-    auto ind = make(c.name, c.params);
-    if (!ind) return {};
-    Rows rows;
-    for (Candle k : candles) {
-        if (ind->input_kind() == InputKind::Close) k = Candle{k.ts, k.close, k.close, k.close, k.close, 0.0};
-        StepView s;
-        s.candle = k;
-        std::vector<double> row{NaN};
-        if (auto v = ind->update(s)) {
-            row = {*v};
-            for (const auto& [name, value] : ind->extra_outputs()) row.push_back(value);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-std::vector<double> primary(const Rows& rows) {
-    std::vector<double> out;
-    for (const auto& r : rows) out.push_back(r[0]);
-    return out;
-}
-
-// Same values, NaN standing for "no value" on both sides.
-void expect_same(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-    }
-}
-
-void expect_close(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::fabs(want[i]))) << what << " step " << i + 1;
-    }
-}
+const Walk walk{.seed = 7, .step = 1.5, .gap = 0.3, .wick_max = 0.9};
 
 // Plain two-pass statistics for the reference computations below.
 double mean(const std::vector<double>& v) {
@@ -347,10 +290,10 @@ const std::vector<Warmup> members{
 TEST(VolatilityExamples, DocumentedCases) {
     const double r = std::log(1.1);
     // Equal returns ln 1.1: no variance.
-    expect_same(run_closes("HistoricalVolatility", {2, 252}, {100, 110, 121}), {NaN, NaN, 0}, "HistoricalVolatility(2,252)");
+    EXPECT_TRUE(matches(run_closes("HistoricalVolatility", {2, 252}, {100, 110, 121}), {NaN, NaN, 0})) << "HistoricalVolatility(2,252)";
     // The first EWMA value is |r|; a return whose square equals the variance leaves it untouched.
-    expect_same(run_closes("EwmaVolatility", {0.3}, {100, 110, 121}), {NaN, r, r}, "EwmaVolatility(0.3)");
-    expect_same(run_closes("EwmaVolatility", {0.5}, {100, 50}), {NaN, -std::log(0.5)}, "EwmaVolatility(0.5)");
+    EXPECT_TRUE(matches(run_closes("EwmaVolatility", {0.3}, {100, 110, 121}), {NaN, r, r})) << "EwmaVolatility(0.3)";
+    EXPECT_TRUE(matches(run_closes("EwmaVolatility", {0.5}, {100, 50}), {NaN, -std::log(0.5)})) << "EwmaVolatility(0.5)";
     // GARCH starts at the long-run deviation whatever the first return, then takes that return.
     const double long_run = 0.01 / (1.0 - 0.1 - 0.8);
     for (double second : {101.0, 150.0}) {
@@ -360,36 +303,29 @@ TEST(VolatilityExamples, DocumentedCases) {
         EXPECT_DOUBLE_EQ(v[2], std::sqrt(0.8 * long_run + (0.01 + 0.1 * r1 * r1))) << second;
     }
     // Identical previous returns: no deviation, no jump.
-    expect_same(run_closes("JumpIndicator", {3, 1}, {100, 100, 100, 100, 200}), {NaN, NaN, NaN, NaN, 0},
-                "JumpIndicator(3,1)");
-    expect_same(run_closes("JumpIndicator", {2, 1}, {100, 101, 100, 200, 100}), {NaN, NaN, NaN, 1, -1},
-                "JumpIndicator(2,1)");
-    expect_same(run_closes("RealizedVolatility", {2}, {100, 110, 121}), {NaN, NaN, std::sqrt(r * r + r * r)},
-                "RealizedVolatility(2)");
-    expect_same(run_closes("BipowerVariation", {2}, {100, 110, 99}),
-                {NaN, NaN, 1.5707963267948966 * std::fabs(r * std::log(99.0 / 110.0))}, "BipowerVariation(2)");
+    EXPECT_TRUE(matches(run_closes("JumpIndicator", {3, 1}, {100, 100, 100, 100, 200}), {NaN, NaN, NaN, NaN, 0})) << "JumpIndicator(3,1)";
+    EXPECT_TRUE(matches(run_closes("JumpIndicator", {2, 1}, {100, 101, 100, 200, 100}), {NaN, NaN, NaN, 1, -1})) << "JumpIndicator(2,1)";
+    EXPECT_TRUE(matches(run_closes("RealizedVolatility", {2}, {100, 110, 121}), {NaN, NaN, std::sqrt(r * r + r * r)})) << "RealizedVolatility(2)";
+    EXPECT_TRUE(matches(run_closes("BipowerVariation", {2}, {100, 110, 99}), {NaN, NaN, 1.5707963267948966 * std::fabs(r * std::log(99.0 / 110.0))})) << "BipowerVariation(2)";
     // Parkinson over one candle spanning a factor 2: ln2²/(4·ln 2) = ln 2 / 4.
-    expect_close(run_candles("ParkinsonVolatility", {1, 1}, {candle(1.5, 2, 1, 1.5)}),
-                 {std::sqrt(std::log(2.0) / 4.0) * 100.0}, "ParkinsonVolatility(1,1)");
+    EXPECT_TRUE(matches(run_candles("ParkinsonVolatility", {1, 1}, {candle(1.5, 2, 1, 1.5)}), {std::sqrt(std::log(2.0) / 4.0) * 100.0}, near_scaled(1e-9))) << "ParkinsonVolatility(1,1)";
     // A candle with high = low contributes nothing.
-    expect_same(run_candles("ParkinsonVolatility", {2, 252}, {candle(5, 5, 5, 5), candle(7, 7, 7, 7)}), {NaN, 0},
-                "ParkinsonVolatility(2,252) flat");
+    EXPECT_TRUE(matches(run_candles("ParkinsonVolatility", {2, 252}, {candle(5, 5, 5, 5), candle(7, 7, 7, 7)}), {NaN, 0})) << "ParkinsonVolatility(2,252) flat";
     // Drawdowns −20 % and 0 %, then a window without drawdown.
-    expect_same(run_closes("UlcerIndex", {2}, {10, 8, 8, 10}), {NaN, NaN, std::sqrt(200.0), 0}, "UlcerIndex(2)");
-    expect_same(run_candles("TrueRange", {}, {candle(10, 12, 9, 10), candle(14.5, 15, 14, 14.5)}), {3, 5}, "TrueRange");
+    EXPECT_TRUE(matches(run_closes("UlcerIndex", {2}, {10, 8, 8, 10}), {NaN, NaN, std::sqrt(200.0), 0})) << "UlcerIndex(2)";
+    EXPECT_TRUE(matches(run_candles("TrueRange", {}, {candle(10, 12, 9, 10), candle(14.5, 15, 14, 14.5)}), {3, 5})) << "TrueRange";
     // N = 1: the first true range (from the second candle) seeds the average, which then follows
     // each range; every value divides by the average before its candle.
     const std::vector<Candle> ranges{candle(10, 11, 9, 10), candle(10, 11, 9, 10), candle(10, 12, 8, 10),
                                      candle(10, 10.5, 9.5, 10)};
-    expect_same(run_candles("VolatilityRatio", {1}, ranges), {NaN, NaN, 2, 0.25}, "VolatilityRatio(1)");
+    EXPECT_TRUE(matches(run_candles("VolatilityRatio", {1}, ranges), {NaN, NaN, 2, 0.25})) << "VolatilityRatio(1)";
     // Ranges 2, 2, 4: e = 2, 2, 4 with N = 1; change over one candle 0 then 100 %.
-    expect_same(run_candles("ChaikinVolatility", {1, 1}, {ranges[0], ranges[1], ranges[2]}), {NaN, 0, 100},
-                "ChaikinVolatility(1,1)");
+    EXPECT_TRUE(matches(run_candles("ChaikinVolatility", {1, 1}, {ranges[0], ranges[1], ranges[2]}), {NaN, 0, 100})) << "ChaikinVolatility(1,1)";
 }
 
 TEST(VolatilityExamples, AgainstPlainComputation) {
-    const auto candles = random_candles(70);
-    for (const auto& m : referenced) expect_close(primary(collect(m.c, candles)), m.ref(candles), label(m.c));
+    const auto candles = random_candles(70, walk);
+    for (const auto& m : referenced) EXPECT_TRUE(matches(primary(collect(m.c, candles)), m.ref(candles), near_scaled(1e-9))) << label(m.c);
 }
 
 TEST(VolatilityExamples, UlcerIndexOverLongFallingWindows) {
@@ -403,32 +339,29 @@ TEST(VolatilityExamples, UlcerIndexOverLongFallingWindows) {
         d2.push_back(std::pow(100.0 * (closes[i] - m) / m, 2));
         if (d2.size() >= n) want[i] = std::sqrt(mean(last(d2, d2.size(), n)));
     }
-    expect_close(run_closes("UlcerIndex", {40}, closes), want, "UlcerIndex(40)");
+    EXPECT_TRUE(matches(run_closes("UlcerIndex", {40}, closes), want, near_scaled(1e-9))) << "UlcerIndex(40)";
 }
 
 TEST(VolatilityExamples, VolatilityConeRanksTheCurrentDeviation) {
-    const auto candles = random_candles(40);
+    const auto candles = random_candles(40, walk);
     const auto rows = collect({"VolatilityCone", {3, 4}}, candles);
     const auto r = returns_of(candles);
     std::vector<double> sigmas;
     for (std::size_t k = 3; k <= r.size(); ++k) sigmas.push_back(std::sqrt(sample_var(last(r, k, 3))));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + 1 < 7) {
-            EXPECT_TRUE(std::isnan(rows[i][0])) << i;
+            EXPECT_TRUE(rows[i].empty()) << i;
             continue;
         }
         auto held = last(sigmas, i - 2, 4);
         const double now = held.back();
         std::sort(held.begin(), held.end());
         const double below = static_cast<double>(std::count_if(held.begin(), held.end(), [&](double s) { return s <= now + 1e-12; }));
-        expect_close(rows[i], {now, now, held[0], (held[1] + held[2]) / 2, held[3], 100.0 * below / 4.0},
-                     "VolatilityCone(3,4) step " + std::to_string(i + 1));
+        EXPECT_TRUE(matches(rows[i], {now, now, held[0], (held[1] + held[2]) / 2, held[3], 100.0 * below / 4.0}, near_scaled(1e-9))) << "VolatilityCone(3,4) step " + std::to_string(i + 1);
     }
     auto cone = make("VolatilityCone", {3, 4});
     ASSERT_TRUE(cone);
-    std::vector<std::string> names;
-    for (const auto& [name, value] : cone->extra_outputs()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"current", "min", "median", "max", "percentile"}));
+    EXPECT_EQ(output_names(*cone), (std::vector<std::string>{"current", "min", "median", "max", "percentile"}));
 }
 
 TEST(VolatilityExamples, AverageDailyRangeOverFinishedDays) {
@@ -441,17 +374,16 @@ TEST(VolatilityExamples, AverageDailyRangeOverFinishedDays) {
         at(40, 40, 73 * hour),                        // day 4
     };
     // No value until a day has finished; then the mean of the finished days held (at most 2).
-    expect_same(run_candles("AverageDailyRange", {2, 0}, candles), {NaN, NaN, 3, 2, 2, 3.5}, "AverageDailyRange(2,0)");
+    EXPECT_TRUE(matches(run_candles("AverageDailyRange", {2, 0}, candles), {NaN, NaN, 3, 2, 2, 3.5})) << "AverageDailyRange(2,0)";
     // Shifted two hours back, each day's first candle falls on the day before.
-    expect_same(run_candles("AverageDailyRange", {2, -120}, candles), {NaN, 2, 2, 5.5, 7, 7},
-                "AverageDailyRange(2,-120)");
+    EXPECT_TRUE(matches(run_candles("AverageDailyRange", {2, -120}, candles), {NaN, 2, 2, 5.5, 7, 7})) << "AverageDailyRange(2,-120)";
     auto adr = make("AverageDailyRange", {2, 0});
     ASSERT_TRUE(adr);
     EXPECT_EQ(adr->warmup_period(), 2u);
 }
 
 TEST(VolatilityWarmup, FirstValueAtWarmupPeriod) {
-    const auto candles = random_candles(40);
+    const auto candles = random_candles(40, walk);
     for (const auto& w : members) {
         auto ind = make(w.c.name, w.c.params);
         ASSERT_TRUE(ind) << label(w.c);
@@ -477,7 +409,7 @@ TEST(VolatilityConstruction, Messages) {
         {{"Atr", {16777217}}, max},
         {{"Natr", {big}}, max},
         {{"HistoricalVolatility", {1, 252}}, "invalid period: historical volatility period must be >= 2"},
-        {{"HistoricalVolatility", {1e-20, 252}}, zero},
+        {{"HistoricalVolatility", {1e-20, 252}}, "invalid period: historical volatility period must be >= 2"},
         {{"HistoricalVolatility", {16777217, 252}}, max},
         {{"HistoricalVolatility", {2, big}}, "ok"},  // periods per year size no window
         {{"HistoricalVolatility", {2, 1e-20}}, "ok"},
@@ -515,7 +447,7 @@ TEST(VolatilityConstruction, Messages) {
         {{"AverageDailyRange", {5, -1440}}, "ok"},
         {{"VolatilityOfVolatility", {1, 5}}, "invalid period: vol-of-vol windows must both be >= 2"},
         {{"VolatilityOfVolatility", {5, 1}}, "invalid period: vol-of-vol windows must both be >= 2"},
-        {{"VolatilityOfVolatility", {5, 1e-20}}, zero},
+        {{"VolatilityOfVolatility", {5, 1e-20}}, "invalid period: vol-of-vol windows must both be >= 2"},
         {{"VolatilityCone", {1, 5}}, "invalid period: volatility cone window and lookback must both be >= 2"},
         {{"VolatilityCone", {5, 1}}, "invalid period: volatility cone window and lookback must both be >= 2"},
         {{"VolatilityCone", {5, 16777217}}, max},
@@ -524,13 +456,14 @@ TEST(VolatilityConstruction, Messages) {
 }
 
 TEST(VolatilityInputs, UnusableInputsAreSkippedWithoutStateChange) {
-    const auto clean = random_candles(60);
+    const auto clean = random_candles(60, walk);
     for (const auto& w : members) {
-        const bool close_fed = make(w.c.name, w.c.params)->input_kind() == InputKind::Close;
-        std::vector<Candle> dirty;
-        std::vector<bool> inserted;
-        for (std::size_t i = 0; i < clean.size(); ++i) {
+        auto probe = make(w.c.name, w.c.params);
+        ASSERT_TRUE(probe) << label(w.c);
+        const bool close_fed = probe->input_kind() == InputKind::Close;
+        expect_unusable_steps_change_nothing(w.c, with_unusable(clean, [&](std::size_t i) {
             std::vector<Candle> extra;
+            if (i == clean.size()) return extra;
             if (close_fed) {
                 if (i % 7 == 3) extra.push_back(bar(NaN));
                 if (i % 11 == 5) extra.push_back(bar(-Inf));
@@ -542,38 +475,21 @@ TEST(VolatilityInputs, UnusableInputsAreSkippedWithoutStateChange) {
                 if (w.logarithmic == 2 && i % 9 == 4) extra.push_back(candle(1, 2, 0, 1));  // low of 0
                 if (w.logarithmic && i % 13 == 6) extra.push_back(candle(-1, 1, -2, 0));  // close of 0
             }
-            for (const Candle& e : extra) {
-                dirty.push_back(e);
-                inserted.push_back(true);
-            }
-            dirty.push_back(clean[i]);
-            inserted.push_back(false);
-        }
-        const Rows expected = collect(w.c, clean);
-        const Rows got = collect(w.c, dirty);
-        ASSERT_EQ(got.size(), dirty.size()) << label(w.c);
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (inserted[i]) {
-                EXPECT_TRUE(std::isnan(got[i][0])) << label(w.c) << " inserted step " << i + 1;
-                continue;
-            }
-            expect_same(got[i], expected[k], label(w.c) + " step " + std::to_string(k + 1));
-            ++k;
-        }
+            return extra;
+        }));
     }
 }
 
 TEST(VolatilityInputs, NonPositivePricesInArithmeticMembers) {
     // Natr keeps averaging through a close of 0 but has no percentage there.
     const std::vector<Candle> cs{candle(1, 2, -1, 1), candle(0, 1, -1, 0), candle(0, 2, -1, 1)};
-    expect_same(run_candles("Natr", {1}, cs), {300, NaN, 300}, "Natr(1)");
+    EXPECT_TRUE(matches(run_candles("Natr", {1}, cs), {300, NaN, 300})) << "Natr(1)";
     // Drawdowns from a maximum of 0 count as 0; negative prices are prices.
-    expect_same(run_closes("UlcerIndex", {2}, {0, -1, -1, -4}), {NaN, NaN, 0, std::sqrt(45000.0)}, "UlcerIndex(2)");
+    EXPECT_TRUE(matches(run_closes("UlcerIndex", {2}, {0, -1, -1, -4}), {NaN, NaN, 0, std::sqrt(45000.0)})) << "UlcerIndex(2)";
 }
 
 TEST(VolatilityInputs, FlatStretchesGiveExactValues) {
-    const auto noisy = random_candles(40);
+    const auto noisy = random_candles(40, walk);
     const std::size_t after = noisy.size();
     auto series = [&](bool noisy_first, const Candle& tail, std::size_t count) {
         auto out = noisy_first ? noisy : std::vector<Candle>{};
@@ -614,21 +530,18 @@ TEST(VolatilityInputs, FlatStretchesGiveExactValues) {
         {{"Natr", {3}}, series(false, steady, 20), 3, 2},
     };
     for (const auto& f : table) {
-        const Rows rows = collect(f.c, f.series);
-        for (std::size_t i = f.from - 1; i < rows.size(); ++i) {
-            const std::string what = label(f.c) + " step " + std::to_string(i + 1);
-            if (std::isnan(f.want)) EXPECT_TRUE(std::isnan(rows[i][0])) << what;
-            else EXPECT_EQ(rows[i][0], f.want) << what;
-        }
+        const std::vector<double> values = primary(collect(f.c, f.series));
+        for (std::size_t i = f.from - 1; i < values.size(); ++i)
+            EXPECT_TRUE(matches(values[i], f.want)) << label(f.c) << " step " << i + 1;
     }
     // A cone of zero deviations: every order statistic 0 and all values at or below the current.
     const Rows cone = collect({"VolatilityCone", {3, 4}}, series(true, still, 14));
-    expect_same(cone.back(), {0, 0, 0, 0, 0, 100}, "VolatilityCone(3,4) flat");
+    EXPECT_TRUE(matches(cone.back(), {0, 0, 0, 0, 0, 100})) << "VolatilityCone(3,4) flat";
     // Days without range average exactly 0 once the ranged days have left the window.
     std::vector<Candle> days;
     for (std::int64_t d = 0; d < 8; ++d) days.push_back(candle(100, d < 3 ? 107.3 : 100, 100, 100, 1, d * 86'400'000));
     const auto adr = primary(collect({"AverageDailyRange", {3, 0}}, days));
-    expect_close(adr, {NaN, 7.3, 7.3, 7.3, 7.3 * 2 / 3, 7.3 / 3, 0, 0}, "AverageDailyRange(3,0)");
+    EXPECT_TRUE(matches(adr, {NaN, 7.3, 7.3, 7.3, 7.3 * 2 / 3, 7.3 / 3, 0, 0}, near_scaled(1e-9))) << "AverageDailyRange(3,0)";
     EXPECT_EQ(adr[6], 0.0);
     EXPECT_EQ(adr[7], 0.0);
 }

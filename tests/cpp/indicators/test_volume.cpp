@@ -143,9 +143,10 @@ std::vector<double> kvo(const std::vector<Candle>& cs, std::size_t fast, std::si
     double trend = 0.0, cm = 0.0;
     for (std::size_t i = 1; i < cs.size(); ++i) {
         const Candle &c = cs[i], &p = cs[i - 1];
-        const double t = c.high + c.low + c.close > p.high + p.low + p.close ? 1.0 : -1.0;
+        const double hlc = c.high + c.low + c.close, prev = p.high + p.low + p.close;
+        const double t = hlc > prev ? 1.0 : hlc < prev ? -1.0 : 0.0;
         const double dm = c.high - c.low;
-        cm = t == trend ? cm + dm : (p.high - p.low) + dm;
+        cm = i > 1 && t == trend ? cm + dm : dm;
         trend = t;
         force.push_back(cm == 0.0 ? 0.0 : c.volume * std::fabs(2.0 * (dm / cm - 1.0)) * t * 100.0);
     }
@@ -463,7 +464,7 @@ TEST(VolumeDegenerate, QuietWindows) {
     }
 }
 
-// Two zero-range candles at a turn leave the Klinger accumulator at 0: the force is 0 there,
+// A zero-range candle at a turn leaves the Klinger accumulator at 0: the force is 0 there,
 // not a NaN that would stay in both averages.
 TEST(VolumeDegenerate, KvoZeroRanges) {
     std::vector<Candle> cs = random_candles(20, 2);
@@ -474,6 +475,25 @@ TEST(VolumeDegenerate, KvoZeroRanges) {
     const auto v = run_candles("Kvo", {3, 10}, cs);
     for (std::size_t i = 10; i < v.size(); ++i) EXPECT_TRUE(std::isfinite(v[i])) << "step " << i + 1;
     expect_close(v, kvo(cs, 3, 10), "Kvo(3,10)");
+}
+
+// The trend is the sign of the hlc change, 0 included: an unchanged hlc is a change of trend
+// with no force, and cm restarts at the current range (never the previous range plus it).
+TEST(VolumeOscillators, KvoTrendAndAccumulation) {
+    struct Example {
+        std::vector<Candle> candles;
+        std::vector<double> want;  // Kvo(1,2)
+    };
+    const std::vector<Example> examples = {
+        // Rise (cm = 1, force 0), rise (cm = 3, force 66.67), unchanged (trend 0, cm = 2, force 0).
+        {{candle(9.5, 10, 9, 9.5), candle(10.5, 11, 10, 10.5), candle(11, 12, 10, 11), candle(11, 12, 10, 11)},
+         {NaN, NaN, 100.0 / 3.0, -100.0 / 9.0}},
+        // Rise then fall: cm restarts at 2, force −1·|2·(2/2 − 1)|·100 = 0; then fall again (cm = 6,
+        // force −|2·(4/6 − 1)|·100 = −66.67).
+        {{candle(10, 11, 9, 10), candle(11, 12, 10, 11), candle(10, 11, 9, 10), candle(8, 10, 6, 8)},
+         {NaN, NaN, 0.0, -200.0 / 9.0}},
+    };
+    for (const auto& e : examples) expect_close(run_candles("Kvo", {1, 2}, e.candles), e.want, "Kvo(1,2)");
 }
 
 TEST(VolumeBars, BetterVolumeClasses) {
@@ -508,10 +528,12 @@ TEST(VolumeBars, BetterVolumeClasses) {
 }
 
 TEST(VolumeBars, NamedOutputs) {
-    for (const auto& [name, outputs] : {std::pair{"CandleVolume", "body,width"}, std::pair{"Equivolume", "height,width"}}) {
+    using Names = std::vector<std::string_view>;
+    for (const auto& [name, outputs] : {std::pair{"CandleVolume", Names{"body", "width"}},
+                                        std::pair{"Equivolume", Names{"height", "width"}}}) {
         auto ind = make(name, {3});
         ASSERT_TRUE(ind);
-        EXPECT_EQ(ind->output_names(), outputs) << name;
+        EXPECT_EQ(Names(ind->output_names().begin(), ind->output_names().end()), outputs) << name;
         const auto rows = run_all(*ind, {candle(10, 12, 9, 11, 100), candle(11, 13, 10, 10, 200),
                                          candle(10, 11, 8, 10.5, 300), candle(10, 11, 8, 10.5, 0)});
         EXPECT_TRUE(std::isnan(rows[1][0])) << name;
