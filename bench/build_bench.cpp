@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "indicators/core/registry.hpp"
-#include "store/build/build.hpp"
-#include "store/build/frame_writer.hpp"
-#include "store/build/labels.hpp"
+#include "store/engine/build.hpp"
+#include "store/engine/frame_writer.hpp"
+#include "store/engine/labels.hpp"
 #include "store/documents/feature_spec.hpp"
 #include "store/documents/input_documents.hpp"
 #include "store/json/json_reader.hpp"
@@ -44,7 +44,7 @@ std::string candles_json(std::size_t n) {
 void bench_triple_barrier(const char* what, const std::vector<Candle>& candles, std::uint64_t horizon) {
     std::vector<double> out(candles.size());
     const auto t = Clock::now();
-    label_values(TripleBarrierLabel{horizon, 0.02, 0.02}, candles, out);
+    label_values(TripleBarrierLabel{horizon, 0.02, 0.02}, ostrel::CandleColumns(candles).view(), out);
     std::printf("triple barrier, %s, %zu candles, horizon %llu: %.3f s\n", what, candles.size(),
                 static_cast<unsigned long long>(horizon), seconds_since(t));
 }

@@ -62,7 +62,7 @@ Timing best_of(std::size_t updates, Pass&& pass) {
 // `sink` keeps the results observable.
 Timing batch(const std::string& name, const std::vector<double>& params, const ostrel::SeriesView& series,
              double& sink) {
-    std::vector<double> column(series.candles.size());
+    std::vector<double> column(series.size);
     double* columns[] = {column.data()};
     std::unique_ptr<ostrel::Indicator> ind;
     return best_of(column.size(), [&] {
@@ -75,12 +75,12 @@ Timing batch(const std::string& name, const std::vector<double>& params, const o
 Timing streaming(const std::string& name, const std::vector<double>& params, const ostrel::SeriesView& series,
                  double& sink) {
     std::unique_ptr<ostrel::Indicator> ind;
-    return best_of(series.candles.size(), [&] {
+    return best_of(series.size, [&] {
         ind = std::move(*ostrel::create_indicator(name, params));
         double acc = 0.0;
-        for (const ostrel::Candle& c : series.candles) {
+        for (std::size_t i = 0; i < series.size; ++i) {
             ostrel::StepView step;
-            step.candle = c;
+            step.candle = series.candle(i);
             if (auto v = ind->update(step)) acc += *v;
         }
         sink += acc;
@@ -91,12 +91,8 @@ Timing streaming(const std::string& name, const std::vector<double>& params, con
 
 int main() {
     const auto candles = random_walk(CLOSES);
-    // The build hands close-only members the closes side by side.
-    std::vector<double> closes;
-    for (const ostrel::Candle& c : candles) closes.push_back(c.close);
-    ostrel::SeriesView series;
-    series.candles = candles;
-    series.closes = closes.data();
+    const ostrel::CandleColumns columns(candles);
+    const ostrel::SeriesView series = columns.view();
 
     struct Case {
         const char* name;

@@ -43,7 +43,7 @@ struct Timing {
 // `sink` keeps the results observable.
 Timing batch(const std::string& name, const std::vector<double>& params, const ostrel::SeriesView& series,
              double& sink) {
-    std::vector<double> column(series.candles.size());
+    std::vector<double> column(series.size);
     double* columns[] = {column.data()};
     Timing best;
     for (int r = 0; r < ROUNDS; ++r) {
@@ -65,6 +65,7 @@ Timing batch(const std::string& name, const std::vector<double>& params, const o
 
 int main() {
     const auto candles = random_walk(CLOSES);
+    const ostrel::CandleColumns columns(candles);
 
     struct Case {
         const char* name;
@@ -125,8 +126,8 @@ int main() {
                 continue;
             }
             const std::size_t n = period == 20.0 ? std::min(CLOSES, c.closes * 20) : c.closes;
-            ostrel::SeriesView series;
-            series.candles = std::span<const ostrel::Candle>(candles.data(), n);
+            ostrel::SeriesView series = columns.view();
+            series.size = n;
             const Timing t = batch(c.name, params, series, sink);
             std::printf("%-34s %10zu %12.1f [%9.1f]\n", label.c_str(), n, t.cpu, t.wall);
         }

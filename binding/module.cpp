@@ -1,15 +1,8 @@
 // The native module `_ostrel_feature_store`: the FeatureStore class over the store,
 // written against the CPython stable ABI only, so one abi3 build loads in 3.11 and later.
 
-// The build may already pass the same value on the command line (spelled in lower case).
-#ifndef Py_LIMITED_API
-#define Py_LIMITED_API 0x030B0000
-#endif
-#if Py_LIMITED_API != 0x030B0000
-#error "the module targets the 3.11 stable ABI"
-#endif
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "binding/columnar.hpp"
+#include "binding/common.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +17,7 @@
 
 namespace {
 
+using namespace ostrel::binding;
 using ostrel::store::Store;
 
 constexpr const char* NATIVE_TYPE_NAME = "_ostrel_feature_store::PyFeatureStore";
@@ -44,10 +38,6 @@ constexpr const char* VERSION_DOC = "version()\n--\n\nThe library version.";
 constexpr const char* FAULT_DOC =
     "An internal fault of the feature store, or a store used from a thread other than the\n"
     "one that created it. Derived from BaseException so that `except Exception` lets it pass.";
-
-// Both live for the whole process: every module object shares them.
-PyObject* feature_store_type = nullptr;
-PyObject* store_fault = nullptr;
 
 // Thread identities come from a process-wide counter, so a thread started after the
 // creator has died never inherits its identity (OS thread ids are reused).
@@ -82,21 +72,6 @@ public:
 private:
     std::atomic<std::uintptr_t>& flag_;
 };
-
-void raise_fault(const char* message) { PyErr_SetString(store_fault, message); }
-
-// Runs one entry point; no C++ exception may unwind into the interpreter.
-template <class Body>
-PyObject* guarded(Body&& body) noexcept {
-    try {
-        return body();
-    } catch (const std::exception& e) {
-        raise_fault(e.what());
-    } catch (...) {
-        raise_fault("unknown internal fault");
-    }
-    return nullptr;
-}
 
 // Binds the single parameter `name` from a call's arguments; returns a borrowed
 // reference, or null with TypeError set.
@@ -164,19 +139,8 @@ std::optional<std::string_view> text_argument(PyObject* value, const char* name)
     return std::string_view(data, static_cast<std::size_t>(size));
 }
 
-PyObject* new_str(std::string_view text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
-void raise_value_error(const std::string& text) {
-    PyObject* message = new_str(text);
-    if (message == nullptr) return;
-    PyErr_SetObject(PyExc_ValueError, message);
-    Py_DECREF(message);
-}
-
 PyObject* feature_store_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    return guarded([&]() -> PyObject* {
+    return guarded(state_of_type(type), [&]() -> PyObject* {
         PyObject* argument = bind_single("FeatureStore.__new__()", "spec_json", args, kwargs);
         if (argument == nullptr) return nullptr;
         const auto text = text_argument(argument, "spec_json");
@@ -196,17 +160,18 @@ PyObject* feature_store_new(PyTypeObject* type, PyObject* args, PyObject* kwargs
 }
 
 PyObject* feature_store_command(PyObject* self, PyObject* args, PyObject* kwargs) {
-    return guarded([&]() -> PyObject* {
+    ModuleState* state = state_of_type(Py_TYPE(self));
+    return guarded(state, [&]() -> PyObject* {
         PyObject* argument = bind_single("FeatureStore.command()", "cmd_json", args, kwargs);
         if (argument == nullptr) return nullptr;
         Instance* instance = reinterpret_cast<PyFeatureStore*>(self)->instance;
         if (instance == nullptr) {
-            raise_fault("the store of this FeatureStore has been released");
+            raise_fault(state, "the store of this FeatureStore has been released");
             return nullptr;
         }
         const std::uint64_t here = current_thread_id();
         if (here != instance->owner) {
-            PyErr_Format(store_fault,
+            PyErr_Format(state->store_fault,
                          "assertion `left == right` failed: %s is unsendable, but sent to another thread\n"
                          "  left: ThreadId(%llu)\n right: ThreadId(%llu)",
                          NATIVE_TYPE_NAME, static_cast<unsigned long long>(here),
@@ -230,9 +195,7 @@ PyObject* feature_store_command(PyObject* self, PyObject* args, PyObject* kwargs
     });
 }
 
-PyObject* feature_store_version(PyObject*, PyObject*) {
-    return guarded([]() -> PyObject* { return new_str(ostrel::store::VERSION); });
-}
+PyObject* feature_store_version(PyObject*, PyObject*) { return new_str(ostrel::store::VERSION); }
 
 // Runs from the interpreter's dealloc with the object still alive, so the unraisable
 // hook may look at it. A store dropped on a foreign thread is reported, and still freed:
@@ -280,12 +243,11 @@ PyType_Spec feature_store_spec = {
 };
 
 int module_exec(PyObject* module) {
+    ModuleState* state = state_of_module(module);
     // The fault type exists before any instance can need it.
-    if (store_fault == nullptr) {
-        store_fault = PyErr_NewExceptionWithDoc("ostrel_feature_store.StoreFault", FAULT_DOC,
-                                                PyExc_BaseException, nullptr);
-        if (store_fault == nullptr) return -1;
-    }
+    state->store_fault = PyErr_NewExceptionWithDoc("ostrel_feature_store.StoreFault", FAULT_DOC,
+                                                   PyExc_BaseException, nullptr);
+    if (state->store_fault == nullptr) return -1;
 
     PyObject* version = new_str(ostrel::store::VERSION);
     if (version == nullptr) return -1;
@@ -293,15 +255,39 @@ int module_exec(PyObject* module) {
     Py_DECREF(version);
     if (added < 0) return -1;
 
-    if (feature_store_type == nullptr) {
-        feature_store_type = PyType_FromSpec(&feature_store_spec);
-        if (feature_store_type == nullptr) return -1;
-    }
-    if (PyModule_AddObjectRef(module, "FeatureStore", feature_store_type) < 0) return -1;
+    state->feature_store_type = PyType_FromModuleAndSpec(module, &feature_store_spec, nullptr);
+    if (state->feature_store_type == nullptr) return -1;
+    if (PyModule_AddObjectRef(module, "FeatureStore", state->feature_store_type) < 0) return -1;
+
+    if (add_columnar_types(module, state) < 0) return -1;
 
     // Private here; the package re-exports it as ostrel_feature_store.StoreFault.
-    return PyModule_AddObjectRef(module, "_StoreFault", store_fault);
+    return PyModule_AddObjectRef(module, "_StoreFault", state->store_fault);
 }
+
+int module_traverse(PyObject* module, visitproc visit, void* arg) {
+    ModuleState* state = state_of_module(module);
+    if (state == nullptr) return 0;
+    Py_VISIT(state->feature_store_type);
+    Py_VISIT(state->store_fault);
+    Py_VISIT(state->features_type);
+    Py_VISIT(state->column_type);
+    Py_VISIT(state->stream_type);
+    return 0;
+}
+
+int module_clear(PyObject* module) {
+    ModuleState* state = state_of_module(module);
+    if (state == nullptr) return 0;
+    Py_CLEAR(state->feature_store_type);
+    Py_CLEAR(state->store_fault);
+    Py_CLEAR(state->features_type);
+    Py_CLEAR(state->column_type);
+    Py_CLEAR(state->stream_type);
+    return 0;
+}
+
+void module_free(void* module) { module_clear(static_cast<PyObject*>(module)); }
 
 PyModuleDef_Slot module_slots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(module_exec)},
@@ -312,12 +298,12 @@ PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
     "_ostrel_feature_store",
     MODULE_DOC,
-    0,
+    static_cast<Py_ssize_t>(sizeof(ModuleState)),
     nullptr,
     module_slots,
-    nullptr,
-    nullptr,
-    nullptr,
+    module_traverse,
+    module_clear,
+    module_free,
 };
 
 }  // namespace

@@ -2,8 +2,9 @@
 #include <optional>
 #include <string>
 
-#include "store/build/build.hpp"
-#include "store/build/frame_writer.hpp"
+#include "store/engine/build.hpp"
+#include "store/engine/frame_writer.hpp"
+#include "store/engine/plan.hpp"
 #include "store/store.hpp"
 
 namespace ostrel::store {

@@ -1,5 +1,7 @@
 #include "store/store.hpp"
 
+#include "store/engine/plan.hpp"
+
 namespace ostrel::store {
 
 std::expected<Store, StoreError> Store::from_spec_text(std::string_view spec_json) {

@@ -44,27 +44,72 @@ struct StepView {
     const CrossSection* section = nullptr;
 };
 
-// One symbol's aligned feeds: every non-null array has one entry per candle.
+// One symbol's aligned feeds, read in place: the candles as columns (so a caller's column
+// buffers need no copy), and every non-null feed array with one entry per candle.
 struct SeriesView {
-    std::span<const Candle> candles;
-    // The candles' closes side by side, when the caller has them: close-only members then
-    // stream 8 bytes per step instead of a whole candle.
-    const double* closes = nullptr;
-    const double* reference = nullptr;
+    std::size_t size = 0;
+    const std::int64_t* ts = nullptr;
+    const double* open = nullptr;
+    const double* high = nullptr;
+    const double* low = nullptr;
+    const double* close = nullptr;
+    const double* volume = nullptr;
+    const double* reference = nullptr;  // the reference closes
     const DerivativesTick* derivs = nullptr;
     const OrderBook* books = nullptr;
     const std::vector<TradePrint>* trades = nullptr;
     const CrossSection* sections = nullptr;
 
+    Candle candle(std::size_t i) const { return Candle{ts[i], open[i], high[i], low[i], close[i], volume[i]}; }
+
     StepView step(std::size_t i) const {
         StepView s;
         if (reference) s.reference = reference[i];
         if (derivs) s.derivs = &derivs[i];
-        s.candle = candles[i];
+        s.candle = candle(i);
         if (trades) s.trades = trades[i];
         if (books) s.book = &books[i];
         if (sections) s.section = &sections[i];
         return s;
+    }
+};
+
+// Candles held as records, laid out as the columns a SeriesView reads.
+struct CandleColumns {
+    std::vector<std::int64_t> ts;
+    std::vector<double> open, high, low, close, volume;
+
+    CandleColumns() = default;
+    explicit CandleColumns(std::span<const Candle> candles) {
+        const std::size_t n = candles.size();
+        ts.resize(n);
+        open.resize(n);
+        high.resize(n);
+        low.resize(n);
+        close.resize(n);
+        volume.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Candle& c = candles[i];
+            ts[i] = c.ts;
+            open[i] = c.open;
+            high[i] = c.high;
+            low[i] = c.low;
+            close[i] = c.close;
+            volume[i] = c.volume;
+        }
+    }
+
+    // A view of the candles alone; the caller adds the feeds.
+    SeriesView view() const {
+        SeriesView v;
+        v.size = ts.size();
+        v.ts = ts.data();
+        v.open = open.data();
+        v.high = high.data();
+        v.low = low.data();
+        v.close = close.data();
+        v.volume = volume.data();
+        return v;
     }
 };
 
@@ -84,12 +129,12 @@ public:
     // the j-th named output (a null column is skipped); NaN where a step has no value.
     virtual void run(const SeriesView& series, std::span<double* const> columns) = 0;
 
-    // The catalogue's comma-joined output names; set once by the registry.
-    void set_output_names(std::string_view names) { output_names_ = names; }
-    std::string_view output_names() const { return output_names_; }
+    // The catalogue's named outputs; set once by the registry.
+    void set_output_names(std::span<const std::string_view> names) { output_names_ = names; }
+    std::span<const std::string_view> output_names() const { return output_names_; }
 
 protected:
-    std::string_view output_names_;
+    std::span<const std::string_view> output_names_;
 };
 
 using FactoryResult = std::expected<std::unique_ptr<Indicator>, CoreError>;
@@ -159,12 +204,8 @@ public:
         NamedOutputs out;
         if constexpr (width > 0) {
             out.reserve(width);
-            std::string_view rest = output_names_;
-            for (std::size_t j = 0; j < width; ++j) {
-                const std::size_t comma = rest.find(',');
-                out.emplace_back(std::string(rest.substr(0, comma)), last_[j]);
-                rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-            }
+            for (std::size_t j = 0; j < width; ++j)
+                out.emplace_back(j < output_names_.size() ? std::string(output_names_[j]) : std::string(), last_[j]);
         }
         return out;
     }
@@ -175,13 +216,7 @@ public:
 
     void run(const SeriesView& s, std::span<double* const> columns) override {
         const std::size_t used = std::min(columns.size(), 1 + width);
-        if constexpr (kind == InputKind::Close) {
-            if (s.closes) {
-                run_steps(s.candles.size(), columns, used, [&](std::size_t i) { return typed_.update(s.closes[i]); });
-                return;
-            }
-        }
-        run_steps(s.candles.size(), columns, used, [&](std::size_t i) { return feed_series(s, i); });
+        run_steps(s.size, columns, used, [&](std::size_t i) { return feed_series(s, i); });
     }
 
     T& typed() { return typed_; }
@@ -249,13 +284,14 @@ private:
     // Same rules as feed, without assembling a StepView for the common kinds.
     Out feed_series(const SeriesView& s, std::size_t i) {
         if constexpr (kind == InputKind::Close) {
-            return typed_.update(s.candles[i].close);
+            return typed_.update(s.close[i]);
         } else if constexpr (kind == InputKind::Candle) {
-            if (!candle_is_valid(s.candles[i])) return Out{};
-            return typed_.update(s.candles[i]);
+            const Candle c = s.candle(i);
+            if (!candle_is_valid(c)) return Out{};
+            return typed_.update(c);
         } else if constexpr (kind == InputKind::Pair) {
             if (!s.reference) return Out{};
-            return feed_pair(s.candles[i].close, s.reference[i]);
+            return feed_pair(s.close[i], s.reference[i]);
         } else {
             return feed(s.step(i));
         }

@@ -24,6 +24,15 @@ std::optional<CoreError> period_error(N... lengths) {
     return error;
 }
 
+// Only the upper bound, for lengths whose member's own minimum (above 1) also rejects 0, so
+// that 0 reports that minimum rather than ZeroPeriod.
+template <class... N>
+std::optional<CoreError> period_limit_error(N... lengths) {
+    if (((static_cast<std::uint64_t>(lengths) > MAX_PERIOD) || ...))
+        return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    return std::nullopt;
+}
+
 // A multiplier that must be positive: 0, negatives, NaN and infinities are ZeroMultiplier.
 inline std::optional<CoreError> multiplier_error(double k) {
     if (std::isfinite(k) && k > 0.0) return std::nullopt;

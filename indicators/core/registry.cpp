@@ -22,35 +22,37 @@ std::string got(std::size_t i, const char* what, double v) {
 }
 
 // Checks and converts one position; returns the failure message, empty on success.
-std::string convert(std::string_view kind, std::size_t i, std::span<const double> values, Params& out) {
+std::string convert(ParamKind kind, std::size_t i, std::span<const double> values, Params& out) {
     if (values.size() <= i) return "missing parameter #" + std::to_string(i);
     const double v = values[i];
     if (!std::isfinite(v)) return "parameter #" + std::to_string(i) + " must be finite";
-    if (kind == "count") {
-        if (!(v > 0.0) || !is_whole(v)) return got(i, "a positive integer", v);
-        // 2^64 and above saturate; the cast would be undefined there.
-        out.set_count(i, v >= 18446744073709551616.0 ? UINT64_MAX : static_cast<std::uint64_t>(v));
-    } else if (kind == "float") {
-        out.set_real(i, v);
-    } else if (kind == "int32") {
-        if (!is_whole(v) || v > 2147483647.0 || v < -2147483648.0) return got(i, "an i32", v);
-        out.set_i32(i, static_cast<std::int32_t>(v));
-    } else {
-        if (v < 0.0 || v > 4294967295.0 || !is_whole(v)) return got(i, "a u32", v);
-        out.set_u32(i, static_cast<std::uint32_t>(v));
+    switch (kind) {
+        case ParamKind::Count:
+            if (!(v > 0.0) || !is_whole(v)) return got(i, "a positive integer", v);
+            // 2^64 and above saturate; the cast would be undefined there.
+            out.set_count(i, v >= 18446744073709551616.0 ? UINT64_MAX : static_cast<std::uint64_t>(v));
+            break;
+        case ParamKind::Float: out.set_real(i, v); break;
+        case ParamKind::Int32:
+            if (!is_whole(v) || v > 2147483647.0 || v < -2147483648.0) return got(i, "an i32", v);
+            out.set_i32(i, static_cast<std::int32_t>(v));
+            break;
+        case ParamKind::UInt32:
+            if (v < 0.0 || v > 4294967295.0 || !is_whole(v)) return got(i, "a u32", v);
+            out.set_u32(i, static_cast<std::uint32_t>(v));
+            break;
     }
     return {};
 }
 
 }  // namespace
 
-std::expected<Params, std::string> convert_parameters(std::string_view kinds, std::span<const double> values) {
+std::expected<Params, std::string> convert_parameters(std::span<const ParamKind> kinds,
+                                                    std::span<const double> values) {
     Params converted;
-    for (std::size_t i = 0; !kinds.empty(); ++i) {
-        const std::size_t comma = kinds.find(',');
-        std::string message = convert(kinds.substr(0, comma), i, values, converted);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        std::string message = convert(kinds[i], i, values, converted);
         if (!message.empty()) return std::unexpected(std::move(message));
-        kinds = comma == std::string_view::npos ? std::string_view{} : kinds.substr(comma + 1);
     }
     return converted;
 }
@@ -60,16 +62,10 @@ std::string RegistryError::display() const {
     return "invalid parameters for indicator " + name + ": " + detail;
 }
 
-std::string_view resolve_alias(std::string_view name) {
-    if (name == "Macd") return "MacdIndicator";
-    if (name == "Bollinger") return "BollingerBands";
-    return name;
-}
-
 std::expected<std::unique_ptr<Indicator>, RegistryError> create_indicator(std::string_view name,
                                                                            std::span<const double> params) {
-    const CatalogueEntry* entry = find_entry(resolve_alias(name));
-    if (!entry || !entry->factory)
+    const CatalogueEntry* entry = find_creatable(name);
+    if (!entry)
         return std::unexpected(RegistryError{RegistryError::Kind::UnknownIndicatorType, std::string(name), {}});
 
     auto converted = convert_parameters(entry->params, params);

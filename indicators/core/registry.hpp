@@ -28,11 +28,9 @@ std::expected<std::unique_ptr<Indicator>, RegistryError> create_indicator(std::s
 // 5 cross-section, 255 anything else (aliases included).
 std::uint8_t input_class(std::string_view name);
 
-// Checks and converts the leading parameters by the comma-joined kinds ("count,float", ...);
-// the failure is the parameter message of the first bad position.
-std::expected<Params, std::string> convert_parameters(std::string_view kinds, std::span<const double> values);
-
-// The alias target of a name, or the name itself.
-std::string_view resolve_alias(std::string_view name);
+// Checks and converts the leading parameters by their kinds; the failure is the parameter
+// message of the first bad position.
+std::expected<Params, std::string> convert_parameters(std::span<const ParamKind> kinds,
+                                                    std::span<const double> values);
 
 }  // namespace ostrel

@@ -1,9 +1,5 @@
 #include "store/documents/feature_spec.hpp"
 
-#include <bit>
-#include <map>
-
-#include "indicators/core/registry.hpp"
 #include "store/documents/convert.hpp"
 
 namespace ostrel::store {
@@ -225,38 +221,6 @@ std::expected<FeatureSpec, StoreError> read_spec_value(const Value& value) {
     if (Status status = doc::read_struct(Ctx{}, value, spec_desc, spec))
         return std::unexpected(StoreError::parse(status->message));
     return spec;
-}
-
-std::optional<StoreError> check_spec(const FeatureSpec& spec) {
-    if (spec.universe.empty()) return StoreError::bad_spec("universe is empty");
-    if (spec.features.empty()) return StoreError::bad_spec("features is empty");
-    for (const Label& l : spec.labels) {
-        const std::uint64_t h = std::visit([](const auto& x) { return x.horizon; }, l);
-        if (h == 0) return StoreError::bad_spec("label horizon must be > 0");
-    }
-    if (spec.window && *spec.window == 0) return StoreError::bad_spec("window must be > 0");
-    // Features with the same name and parameters are constructed once.
-    std::map<std::pair<std::string_view, std::vector<std::uint64_t>>, bool> seen;
-    for (const Feature& f : spec.features) {
-        const std::string* name = nullptr;
-        const std::vector<double>* params = nullptr;
-        if (auto* ind = std::get_if<IndicatorFeature>(&f)) {
-            name = &ind->name;
-            params = &ind->params;
-        } else if (auto* ms = std::get_if<MicrostructureFeature>(&f)) {
-            name = &ms->metric;
-            params = &ms->params;
-        } else {
-            continue;
-        }
-        std::vector<std::uint64_t> bits;
-        for (double p : *params) bits.push_back(std::bit_cast<std::uint64_t>(p));
-        auto [it, fresh] = seen.try_emplace({*name, std::move(bits)}, true);
-        if (!fresh) continue;
-        auto made = create_indicator(*name, *params);
-        if (!made) return StoreError::unknown_indicator(*name + ": " + made.error().display());
-    }
-    return std::nullopt;
 }
 
 }  // namespace ostrel::store

@@ -62,7 +62,4 @@ std::expected<FeatureSpec, StoreError> read_spec_text(std::string_view text);
 // The reading of a parsed command's field: no positions, the last repeated key wins.
 std::expected<FeatureSpec, StoreError> read_spec_value(const json::Value& value);
 
-// The checks run after every reading and at the start of every build.
-std::optional<StoreError> check_spec(const FeatureSpec& spec);
-
 }  // namespace ostrel::store

@@ -2,32 +2,49 @@
 
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "indicators/core/indicator.hpp"
 #include "store/documents/feature_spec.hpp"
 #include "store/documents/input_documents.hpp"
+#include "store/engine/plan.hpp"
 #include "store/store_error.hpp"
 
 namespace ostrel::store {
 
 struct IndexEntry {
-    std::string_view symbol;  // a key of the series map the frame was built from
+    std::string_view symbol;  // the symbol name the frame was built from (outlives the frame)
     std::int64_t ts = 0;
 };
 
-// Rows are stored row-major: `data` holds rows × columns.size() values.
+// Column-major: column c holds its `rows` values contiguously from data[c * rows].
 struct FeatureFrame {
     std::vector<std::string> columns;
     std::vector<IndexEntry> index;
+    std::vector<std::size_t> positions;  // per row, its candle's position in its symbol's series
     std::vector<double> data;
     std::size_t rows = 0;
+
+    std::span<double> column(std::size_t c) { return {data.data() + c * rows, rows}; }
+    std::span<const double> column(std::size_t c) const { return {data.data() + c * rows, rows}; }
 };
 
-// The evaluation key of a feature: "{}({})" of its name and its parameters.
-std::string evaluation_key(std::string_view name, const std::vector<double>& params);
+// One symbol's input, already assembled and checked.
+struct NamedSeries {
+    std::string_view symbol;
+    SeriesView view;
+};
 
+// The frame of checked series given in symbol order: evaluation, row selection, labels and
+// scaling. With `labels_only` the feature columns are left out (they still select rows).
+// Work is spread over `threads` threads; the result does not depend on their number.
+FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span<const NamedSeries> series,
+                            unsigned threads = 1, bool labels_only = false);
+
+// The build of the command interface: spec check, feed assembly of every symbol, evaluation.
 std::expected<FeatureFrame, StoreError> build(const FeatureSpec& spec, const SeriesMap& series);
 
 // Keeps only the columns from position `first` on.

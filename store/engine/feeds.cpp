@@ -1,21 +1,11 @@
-#include "store/build/feeds.hpp"
+#include "store/engine/feeds.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "indicators/core/registry.hpp"
-
 namespace ostrel::store {
 
 namespace {
-
-constexpr std::string_view reference_names[] = {
-    "Alpha",          "Beta",           "BetaNeutralSpread",  "Cointegration",       "DistanceSsd",
-    "GrangerCausality", "HasbrouckInformationShare", "InformationRatio", "KalmanHedgeRatio", "KendallTau",
-    "LeadLagCrossCorrelation", "OuHalfLife", "PairSpreadZScore", "PairwiseBeta", "PearsonCorrelation",
-    "RelativeStrengthAB", "RollingCorrelation", "RollingCovariance", "SpearmanCorrelation",
-    "SpreadAr1Coefficient", "SpreadBollingerBands", "SpreadHurst", "TreynorRatio", "VarianceRatio",
-};
 
 const char* need_text(FeedNeed n) {
     switch (n) {
@@ -39,25 +29,24 @@ std::optional<StoreError> check_length(std::string_view symbol, const char* feed
 }
 
 template <class T, class Validate>
-std::optional<StoreError> check_records(std::string_view symbol, const std::optional<std::vector<T>>& feed,
-                                        Validate validate) {
-    if (!feed) return std::nullopt;
-    for (const T& record : *feed) {
-        if (auto ok = validate(record); !ok)
+std::optional<StoreError> check_records(std::string_view symbol, const T* records, std::size_t n, Validate validate) {
+    if (!records) return std::nullopt;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (auto ok = validate(records[i]); !ok)
             return StoreError::data(std::string(symbol) + ": malformed feed entry: " + ok.error().display());
     }
     return std::nullopt;
 }
 
-bool satisfied(FeedNeed need, const SymbolSeries& s) {
+bool satisfied(FeedNeed need, const SeriesView& s) {
     switch (need) {
         case FeedNeed::None: return true;
-        case FeedNeed::Reference: return s.reference.has_value();
-        case FeedNeed::Derivs: return s.derivs.has_value();
-        case FeedNeed::Books: return s.books.has_value();
-        case FeedNeed::Trades: return s.trades.has_value();
-        case FeedNeed::TradesAndBooks: return s.trades.has_value() && s.books.has_value();
-        case FeedNeed::Sections: return s.sections.has_value();
+        case FeedNeed::Reference: return s.reference != nullptr;
+        case FeedNeed::Derivs: return s.derivs != nullptr;
+        case FeedNeed::Books: return s.books != nullptr;
+        case FeedNeed::Trades: return s.trades != nullptr;
+        case FeedNeed::TradesAndBooks: return s.trades != nullptr && s.books != nullptr;
+        case FeedNeed::Sections: return s.sections != nullptr;
     }
     return true;
 }
@@ -65,24 +54,12 @@ bool satisfied(FeedNeed need, const SymbolSeries& s) {
 }  // namespace
 
 FeedNeed feed_need(std::string_view name) {
-    switch (input_class(name)) {
-        case 0:
-            return std::find(std::begin(reference_names), std::end(reference_names), name) != std::end(reference_names)
-                       ? FeedNeed::Reference
-                       : FeedNeed::None;
-        case 1: return FeedNeed::Trades;
-        case 2: return FeedNeed::Books;
-        case 3: return FeedNeed::TradesAndBooks;
-        case 4: return FeedNeed::Derivs;
-        case 5: return FeedNeed::Sections;
-        default: return FeedNeed::None;
-    }
+    const CatalogueEntry* entry = find_entry(name);
+    return entry ? entry->feeds : FeedNeed::None;
 }
 
 SeriesView AlignedFeeds::view() const {
-    SeriesView v;
-    v.candles = series->candles;
-    v.closes = closes.data();
+    SeriesView v = candles.view();
     if (reference) v.reference = reference->data();
     if (series->derivs) v.derivs = series->derivs->data();
     if (series->books) v.books = series->books->data();
@@ -91,8 +68,26 @@ SeriesView AlignedFeeds::view() const {
     return v;
 }
 
+std::optional<StoreError> check_feeds(std::string_view symbol, const SeriesView& v, const Plan& plan) {
+    const std::size_t n = v.size;
+    if (auto e = check_records(symbol, v.derivs, n, validate_derivatives_tick)) return e;
+    if (auto e = check_records(symbol, v.books, n, validate_order_book)) return e;
+    if (auto e = check_records(symbol, v.sections, n, validate_cross_section)) return e;
+    if (v.trades) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (auto e = check_records(symbol, v.trades[i].data(), v.trades[i].size(), validate_trade)) return e;
+    }
+    // Evaluators come in order of their first feature, so the first failing one is the first
+    // failing feature's.
+    for (const Evaluator& e : plan.evaluators) {
+        const FeedNeed need = feed_need(e.name);
+        if (!satisfied(need, v)) return StoreError::missing_feed(std::string(e.name), need_text(need));
+    }
+    return std::nullopt;
+}
+
 std::expected<AlignedFeeds, StoreError> assemble_feeds(std::string_view symbol, const SymbolSeries& s,
-                                                       const std::vector<Feature>& features) {
+                                                       const Plan& plan) {
     const std::size_t n = s.candles.size();
     if (auto e = check_length(symbol, "reference", s.reference, n)) return std::unexpected(std::move(*e));
     if (auto e = check_length(symbol, "derivs", s.derivs, n)) return std::unexpected(std::move(*e));
@@ -102,35 +97,13 @@ std::expected<AlignedFeeds, StoreError> assemble_feeds(std::string_view symbol, 
 
     AlignedFeeds aligned;
     aligned.series = &s;
-    aligned.closes.reserve(n);
-    for (const Candle& c : s.candles) aligned.closes.push_back(c.close);
+    aligned.candles = CandleColumns(s.candles);
     if (s.reference) {
         aligned.reference.emplace();
         aligned.reference->reserve(n);
         for (const Candle& c : *s.reference) aligned.reference->push_back(c.close);
     }
-
-    if (auto e = check_records(symbol, s.derivs, validate_derivatives_tick)) return std::unexpected(std::move(*e));
-    if (auto e = check_records(symbol, s.books, validate_order_book)) return std::unexpected(std::move(*e));
-    if (auto e = check_records(symbol, s.sections, validate_cross_section)) return std::unexpected(std::move(*e));
-    if (s.trades) {
-        for (const auto& step : *s.trades) {
-            for (const TradePrint& t : step) {
-                if (auto ok = validate_trade(t); !ok)
-                    return std::unexpected(
-                        StoreError::data(std::string(symbol) + ": malformed feed entry: " + ok.error().display()));
-            }
-        }
-    }
-
-    for (const Feature& f : features) {
-        const std::string* name = nullptr;
-        if (auto* ind = std::get_if<IndicatorFeature>(&f)) name = &ind->name;
-        else if (auto* ms = std::get_if<MicrostructureFeature>(&f)) name = &ms->metric;
-        if (!name) continue;
-        const FeedNeed need = feed_need(*name);
-        if (!satisfied(need, s)) return std::unexpected(StoreError::missing_feed(*name, need_text(need)));
-    }
+    if (auto e = check_feeds(symbol, aligned.view(), plan)) return std::unexpected(std::move(*e));
     return aligned;
 }
 

@@ -1,8 +1,8 @@
-#include "store/build/frame_writer.hpp"
+#include "store/engine/frame_writer.hpp"
 
 #include <charconv>
 
-#include "store/build/number_text.hpp"
+#include "store/engine/number_text.hpp"
 #include "store/json/json_writer.hpp"
 
 namespace ostrel::store {
@@ -57,7 +57,7 @@ std::string write_json(const FeatureFrame& frame) {
         out += '[';
         for (std::size_t c = 0; c < width; ++c) {
             if (c) out += ',';
-            if (!append_number_text(out, frame.data[r * width + c])) out += "null";
+            if (!append_number_text(out, frame.data[c * frame.rows + r])) out += "null";
         }
         out += ']';
     }
@@ -84,7 +84,7 @@ std::string write_csv(const FeatureFrame& frame) {
         append_int(out, frame.index[r].ts);
         for (std::size_t c = 0; c < width; ++c) {
             out += ',';
-            append_number_text(out, frame.data[r * width + c]);
+            append_number_text(out, frame.data[c * frame.rows + r]);
         }
         out += '\n';
     }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "store/build/build.hpp"
+#include "store/engine/build.hpp"
 
 namespace ostrel::store {
 

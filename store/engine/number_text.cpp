@@ -1,4 +1,4 @@
-#include "store/build/number_text.hpp"
+#include "store/engine/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 namespace ostrel::store {
 
-// Rescales the first `features` columns of a row-major frame of `width` columns, over all rows.
-void scale_frame(std::span<double> data, std::size_t width, std::size_t features, ScalingMode mode);
+// Rescales one feature column over all its rows (every symbol's).
+void scale_column(std::span<double> column, ScalingMode mode);
 
 }  // namespace ostrel::store

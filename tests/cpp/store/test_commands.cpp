@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "store/build/feeds.hpp"
+#include "store/engine/feeds.hpp"
 #include "store/store.hpp"
 
 using namespace ostrel::store;
@@ -79,6 +79,47 @@ TEST(Commands, Envelope) {
     for (const auto& [cmd, expected] : cases) EXPECT_EQ(run(store, cmd), expected) << cmd;
 }
 
+// Escape errors carry the reader's position through both readings of a text.
+TEST(Commands, HexEscapeErrors) {
+    Store store = make();
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(["\uD800"])", "parse: unexpected end of hex escape at line 1 column 9"},
+        {R"(["\uDC00"])", "parse: lone leading surrogate in hex escape at line 1 column 8"},
+        {R"(["\uD800\u0041"])", "parse: lone leading surrogate in hex escape at line 1 column 14"},
+        {R"(["\u12G4"])", "parse: invalid escape at line 1 column 7"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(run(store, text), std::string("error: ") + expected) << text;
+        EXPECT_EQ(spec_error(text), expected) << text;
+    }
+}
+
+// Every member of the step feeds is optional without a default, so the array form holds all five.
+TEST(Commands, StepFeedsArrayForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[100.5]", "error: parse: invalid length 1, expected struct StepFeeds with 5 elements"},
+        {"[]", "error: parse: invalid length 0, expected struct StepFeeds with 5 elements"},
+        {"[100.5,null,null,[]]", "error: parse: invalid length 4, expected struct StepFeeds with 5 elements"},
+        {"[100.5,null,null,[],null,1]", "error: parse: invalid length 6, expected fewer elements in array"},
+        {"[100.5,null,null,[],null]", R"({"ok":true})"},
+    };
+    for (const auto& [feeds, expected] : cases) {
+        Store store = make();
+        const std::string cmd = std::string(R"({"cmd":"push","symbol":"A","candle":[7,1,2,0.5,1.5,1],"feeds":)") +
+                                feeds + "}";
+        EXPECT_EQ(run(store, cmd), expected) << feeds;
+        EXPECT_EQ(store.series().size(), expected[0] == 'e' ? 0u : 1u) << feeds;
+    }
+    Store store = make();
+    run(store, R"({"cmd":"push","symbol":"A","candle":[7,1,2,0.5,1.5,1],"feeds":[100.5,null,null,[],null]})");
+    const SymbolSeries& a = store.series().at("A");
+    ASSERT_TRUE(a.reference && a.trades);
+    EXPECT_EQ(a.reference->at(0).ts, 7);
+    EXPECT_EQ(a.reference->at(0).close, 100.5);
+    EXPECT_TRUE(a.trades->at(0).empty());
+    EXPECT_FALSE(a.derivs || a.books || a.sections);
+}
+
 TEST(Commands, NestingBudget) {
     Store store = make();
     const std::string ok = std::string(127, '[') + std::string(127, ']');
@@ -92,7 +133,16 @@ TEST(Commands, SpecReadingFromText) {
         {MINIMAL, "ok"},
         {"", "parse: EOF while parsing a value at line 1 column 0"},
         {R"({"universe":[],"features":[]})", "bad spec: universe is empty"},
-        {R"({"universe":["A"]})", "parse: missing field `features` at line 1 column 17"},
+        // A missing field is noticed on the closing brace; a feature's own fields only once the
+        // whole feature is read, on the byte after it.
+        {R"({"universe":["A"]})", "parse: missing field `features` at line 1 column 18"},
+        {R"({"universe":["A"] })", "parse: missing field `features` at line 1 column 19"},
+        {"{\"universe\":[\"A\"]\n}", "parse: missing field `features` at line 2 column 1"},
+        {R"({"universe":["A"],"features":[{"kind":"price"}]})", "parse: missing field `field` at line 1 column 47"},
+        {R"({"universe":["A"],"features":[{"kind":"price"},{"kind":"price","field":"close"}]})",
+         "parse: missing field `field` at line 1 column 47"},
+        {R"({"universe":["A"],"features":[{"kind":"price","field":"close"}],"labels":[{"kind":"triple_barrier","horizon":1,"up":1}]})",
+         "parse: missing field `down` at line 1 column 119"},
         {R"({"universe":["A"],"universe":["B"],"features":[]})", "parse: duplicate field `universe` at line 1 column 28"},
         {R"({"universe":["A"],"features":[{"kind":"price","field":"close"}],"warmup":null})",
          "parse: expected value at line 1 column 74"},
@@ -157,13 +207,16 @@ TEST(Commands, FeedChecks) {
               "error: data: X: malformed feed entry: invalid order book: bids must be strictly descending in price");
 }
 
-// Feed needs are checked by name, whether or not the member is built yet.
+// Feed needs are checked by name.
 TEST(Commands, FeedNeeds) {
     SymbolSeries with_trades;
     with_trades.candles = {ostrel::Candle{1, 1, 1, 1, 1, 1}};
     with_trades.trades.emplace(1);
+    const std::vector<double> no_params;
     auto needs = [&](const char* name, const SymbolSeries& s) {
-        auto r = assemble_feeds("BTC", s, {IndicatorFeature{name, {}, {}}});
+        Plan plan;
+        plan.evaluators.push_back({name, &no_params, ostrel::find_creatable(name), true, {}});
+        auto r = assemble_feeds("BTC", s, plan);
         return r ? std::string("ok") : r.error().text();
     };
     EXPECT_EQ(needs("KylesLambda", with_trades),
@@ -177,5 +230,5 @@ TEST(Commands, FeedNeeds) {
               "AdvanceDecline needs the sections feed, which this build does not supply");
     EXPECT_EQ(needs("EstimatedLeverageRatio", with_trades), "ok");
     EXPECT_EQ(needs("Macd", with_trades), "ok");
-    EXPECT_EQ(feed_need("NoSuchThing"), FeedNeed::None);
+    EXPECT_EQ(feed_need("NoSuchThing"), ostrel::FeedNeed::None);
 }

@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "store/build/build.hpp"
-#include "store/build/frame_writer.hpp"
-#include "store/build/labels.hpp"
-#include "store/build/number_text.hpp"
-#include "store/build/scaling.hpp"
+#include "store/engine/build.hpp"
+#include "store/engine/frame_writer.hpp"
+#include "store/engine/labels.hpp"
+#include "store/engine/number_text.hpp"
+#include "store/engine/plan.hpp"
+#include "store/engine/scaling.hpp"
 
 using namespace ostrel;
 using namespace ostrel::store;
@@ -69,7 +70,7 @@ TEST(Frame, Writers) {
     FeatureFrame f;
     f.columns = {"x\"y", "BollingerBands(20,2)"};
     f.index = {{"X", 7}, {"Y", -3}};
-    f.data = {NaN, 2.5, 1.0, -0.0};
+    f.data = {NaN, 1.0, 2.5, -0.0};  // column-major
     f.rows = 2;
     EXPECT_EQ(write_json(f),
               R"J({"columns":["x\"y","BollingerBands(20,2)"],"index":[{"symbol":"X","ts":7},{"symbol":"Y","ts":-3}],)J"
@@ -79,15 +80,15 @@ TEST(Frame, Writers) {
 
 TEST(Frame, ForwardReturns) {
     std::vector<double> out(3);
-    label_values(ForwardReturnLabel{1, false}, closes({100, 110, 99}), out);
+    label_values(ForwardReturnLabel{1, false}, CandleColumns(closes({100, 110, 99})).view(), out);
     EXPECT_NEAR(out[0], 0.1, 1e-12);
     EXPECT_NEAR(out[1], -0.1, 1e-12);
     EXPECT_TRUE(std::isnan(out[2]));
-    label_values(ForwardReturnLabel{1, true}, closes({100, 110, 99}), out);
+    label_values(ForwardReturnLabel{1, true}, CandleColumns(closes({100, 110, 99})).view(), out);
     EXPECT_EQ(out[0], std::log(110.0 / 100.0));
-    label_values(ForwardReturnLabel{1, false}, closes({0, 1, 2}), out);
+    label_values(ForwardReturnLabel{1, false}, CandleColumns(closes({0, 1, 2})).view(), out);
     EXPECT_TRUE(std::isnan(out[0]));
-    label_values(ForwardReturnLabel{UINT64_MAX, false}, closes({1, 2, 3}), out);
+    label_values(ForwardReturnLabel{UINT64_MAX, false}, CandleColumns(closes({1, 2, 3})).view(), out);
     EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[2]));
     EXPECT_EQ(label_column_name(ForwardReturnLabel{5, true}), "fwd_log_return(5)");
     EXPECT_EQ(label_column_name(TripleBarrierLabel{10, 1.0, 0.5}), "tb(10,1,0.5)");
@@ -107,7 +108,7 @@ TEST(Frame, TripleBarrier) {
     };
     for (const Case& c : cases) {
         std::vector<double> out(3);
-        label_values(tb, c.candles, out);
+        label_values(tb, CandleColumns(c.candles).view(), out);
         EXPECT_EQ(out[0], c.expected);
         EXPECT_TRUE(std::isnan(out[2]));
     }
@@ -123,7 +124,7 @@ TEST(Frame, TripleBarrierMatchesPlainScan) {
     }
     const TripleBarrierLabel tb{700, 0.02, 0.03};
     std::vector<double> out(candles.size());
-    label_values(tb, candles, out);
+    label_values(tb, CandleColumns(candles).view(), out);
     for (std::size_t i = 0; i + tb.horizon < candles.size(); i += 37) {
         const double upper = candles[i].close * 1.02, lower = candles[i].close * 0.97;
         double expected = 0;
@@ -137,7 +138,7 @@ TEST(Frame, TripleBarrierMatchesPlainScan) {
 
 TEST(Frame, Scaling) {
     auto scaled = [](std::vector<double> col, ScalingMode m) {
-        scale_frame(col, 1, 1, m);
+        scale_column(col, m);
         return col;
     };
     EXPECT_EQ(scaled({1, 2, 3}, ScalingMode::MinMax), (std::vector<double>{0, 0.5, 1}));
@@ -150,8 +151,4 @@ TEST(Frame, Scaling) {
     EXPECT_TRUE(std::isnan(with_nan[0]));
     EXPECT_EQ(with_nan[2], 1.0);
     EXPECT_EQ(scaled({NaN, 5}, ScalingMode::ZScore)[1], 0.0);
-    // Label columns (beyond the feature count) stay raw.
-    std::vector<double> frame{1, 10, 3, 30};
-    scale_frame(frame, 2, 1, ScalingMode::MinMax);
-    EXPECT_EQ(frame, (std::vector<double>{0, 10, 1, 30}));
 }
