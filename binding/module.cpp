@@ -11,8 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <span>
 #include <utility>
+#include <vector>
 
+#include "indicators/core/catalogue.hpp"
 #include "store/store.hpp"
 
 namespace {
@@ -242,6 +245,65 @@ PyType_Spec feature_store_spec = {
     feature_store_slots,
 };
 
+std::string_view feed_need_name(ostrel::FeedNeed need) {
+    static constexpr std::string_view names[] = {"none",   "reference", "derivs",          "books",
+                                                 "trades", "trades and books", "sections"};
+    return names[static_cast<std::size_t>(need)];
+}
+
+PyObject* text_tuple(std::span<const std::string_view> items, std::string_view (*text)(std::string_view)) {
+    PyObject* out = PyTuple_New(static_cast<Py_ssize_t>(items.size()));
+    if (out == nullptr) return nullptr;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        PyObject* item = new_str(text(items[i]));
+        if (item == nullptr) {
+            Py_DECREF(out);
+            return nullptr;
+        }
+        PyTuple_SetItem(out, static_cast<Py_ssize_t>(i), item);
+    }
+    return out;
+}
+
+// The catalogue as data for tools: (name, family, parameter kinds, input kind, feeds it needs,
+// named outputs, alias target or None) per accepted name, rows first, then the aliases.
+PyObject* module_catalogue(PyObject*, PyObject*) {
+    const auto rows = ostrel::catalogue();
+    const auto aliases = ostrel::catalogue_aliases();
+    PyObject* out = PyList_New(0);
+    if (out == nullptr) return nullptr;
+    auto add = [&](const ostrel::CatalogueEntry& e, std::string_view name, PyObject* target) -> bool {
+        std::vector<std::string_view> kinds;
+        for (ostrel::ParamKind k : e.params) kinds.push_back(ostrel::param_kind_name(k));
+        auto same = [](std::string_view v) { return v; };
+        PyObject* row = Py_BuildValue("(NNNNNNN)", new_str(name), new_str(e.family), text_tuple(kinds, same),
+                                      new_str(ostrel::input_kind_name(e.input)), new_str(feed_need_name(e.feeds)),
+                                      text_tuple(e.outputs, same), target);
+        if (row == nullptr) return false;
+        const int added = PyList_Append(out, row);
+        Py_DECREF(row);
+        return added == 0;
+    };
+    for (const ostrel::CatalogueEntry& e : rows) {
+        if (!add(e, e.name, Py_NewRef(Py_None))) {
+            Py_DECREF(out);
+            return nullptr;
+        }
+    }
+    for (const ostrel::CatalogueAlias& a : aliases) {
+        if (!add(*ostrel::find_entry(a.target), a.name, new_str(a.target))) {
+            Py_DECREF(out);
+            return nullptr;
+        }
+    }
+    return out;
+}
+
+PyMethodDef module_methods[] = {
+    {"_catalogue", module_catalogue, METH_NOARGS, "The indicator catalogue as a list of tuples."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 int module_exec(PyObject* module) {
     ModuleState* state = state_of_module(module);
     // The fault type exists before any instance can need it.
@@ -299,7 +361,7 @@ PyModuleDef module_def = {
     "_ostrel_feature_store",
     MODULE_DOC,
     static_cast<Py_ssize_t>(sizeof(ModuleState)),
-    nullptr,
+    module_methods,
     module_slots,
     module_traverse,
     module_clear,
