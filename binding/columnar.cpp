@@ -406,7 +406,7 @@ PyObject* features_first_symbol(PyObject* self, void*) {
     return new_str(reinterpret_cast<PyFeatures*>(self)->engine->spec.universe.front());
 }
 
-// build(batches, threads, labels_only) -> (columns, counts, positions, data)
+// build(batches, threads, labels_only) -> (columns, per-symbol rows, data)
 PyObject* features_build(PyObject* self, PyObject* args, PyObject* kwargs) {
     ModuleState* state = state_of_type(Py_TYPE(self));
     return guarded(state, [&]() -> PyObject* {
@@ -456,29 +456,38 @@ PyObject* features_build(PyObject* self, PyObject* args, PyObject* kwargs) {
         Py_END_ALLOW_THREADS
         if (failure) std::rethrow_exception(failure);
 
-        std::vector<std::size_t> counts(count, 0);
-        {
-            std::size_t s = 0;
-            for (const auto& entry : frame->index) {
-                while (entry.symbol.data() != inputs[s].symbol.data()) ++s;
-                ++counts[s];
+        // Per symbol (rows, first step, steps or None): the rows are the steps start, start + 1, ...
+        // unless the warm-up rows were skipped.
+        PyObject* rows = PyTuple_New(static_cast<Py_ssize_t>(count));
+        if (!rows) return nullptr;
+        for (std::size_t s = 0; s < count; ++s) {
+            store::FrameSymbol& fs = frame->symbols[s];
+            PyObject* steps = Py_None;
+            if (!fs.steps.empty()) {
+                steps = new_column(state, std::vector<std::int64_t>(fs.steps.begin(), fs.steps.end()));
+                if (!steps) {
+                    Py_DECREF(rows);
+                    return nullptr;
+                }
+            } else {
+                Py_INCREF(steps);
             }
+            PyObject* item = Py_BuildValue("(nnN)", static_cast<Py_ssize_t>(fs.rows), static_cast<Py_ssize_t>(fs.start),
+                                           steps);
+            if (!item) {
+                Py_DECREF(rows);
+                return nullptr;
+            }
+            PyTuple_SetItem(rows, static_cast<Py_ssize_t>(s), item);
         }
-        PyObject* count_tuple = PyTuple_New(static_cast<Py_ssize_t>(count));
-        if (!count_tuple) return nullptr;
-        for (std::size_t s = 0; s < count; ++s)
-            PyTuple_SetItem(count_tuple, static_cast<Py_ssize_t>(s), PyLong_FromSize_t(counts[s]));
-        std::vector<std::int64_t> positions(frame->positions.begin(), frame->positions.end());
         PyObject* columns = string_tuple(frame->columns);
-        PyObject* pos = columns ? new_column(state, std::move(positions)) : nullptr;
-        PyObject* data = pos ? new_column(state, std::move(frame->data)) : nullptr;
+        PyObject* data = columns ? new_column(state, std::move(frame->data)) : nullptr;
         if (!data) {
             Py_XDECREF(columns);
-            Py_XDECREF(pos);
-            Py_DECREF(count_tuple);
+            Py_DECREF(rows);
             return nullptr;
         }
-        return Py_BuildValue("(NNNN)", columns, count_tuple, pos, data);
+        return Py_BuildValue("(NNN)", columns, rows, data);
     });
 }
 

@@ -164,7 +164,7 @@ def _rename(frame, columns):
     missing = [theirs for theirs in inverse if theirs not in frame.columns]
     if missing:
         raise ValueError(f"missing column {missing[0]!r} (renamed from {inverse[missing[0]]!r})")
-    return frame.rename(columns=inverse, copy=False)
+    return frame.rename(columns=inverse)
 
 
 def _symbol_groups(frame, symbol, default_symbol):
@@ -208,8 +208,7 @@ def _take(arr, rows):
 class _SideTable:
     """A long side table (books, trades or sections) indexed by symbol and candle ts."""
 
-    def __init__(self, name, frame, columns, has_symbol_key=True):
-        pd = _pandas()
+    def __init__(self, name, frame):
         self.name = name
         frame = to_pandas(frame)
         self.frame = frame
@@ -218,8 +217,6 @@ class _SideTable:
             raise ValueError(f"{where}missing column 'ts'")
         self.ts, _, _ = _ts_column(frame, "ts", where)
         self.by_symbol = "symbol" in frame.columns
-        keys = [frame["symbol"].to_numpy(), self.ts] if self.by_symbol else [self.ts]
-        self.index = pd.MultiIndex.from_arrays(keys) if self.by_symbol else pd.Index(self.ts)
 
     def rows_for(self, symbol, candle_ts):
         """Row positions of the table grouped per candle (offsets of len(candle_ts) + 1), in table order

@@ -59,88 +59,63 @@ const double* price_column(const SeriesView& v, PriceField f) {
     return v.close;
 }
 
-// One symbol's evaluation: per evaluator its primary column and one column per named output
-// that a feature reads; unread ones stay empty.
-struct SymbolColumns {
-    std::vector<std::vector<double>> primary;
-    std::vector<std::vector<std::vector<double>>> outputs;
+bool needed(const Evaluator& e) { return e.primary_used || std::ranges::find(e.output_used, true) != e.output_used.end(); }
+
+// Where each evaluator output goes: per evaluator, the feature column of its primary value and
+// of each named output that a feature reads (the first such feature), or npos.
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+struct Homes {
+    std::vector<std::size_t> primary;
+    std::vector<std::vector<std::size_t>> outputs;
+    std::vector<bool> is_home;  // per feature: it receives its evaluator's values directly
 };
 
-void run_evaluator(const Evaluator& e, const SeriesView& view, std::vector<double>& primary,
-                   std::vector<std::vector<double>>& outputs) {
-    const std::size_t n = view.size;
+Homes homes_of(const Plan& plan) {
+    Homes h;
+    h.primary.assign(plan.evaluators.size(), npos);
+    h.outputs.resize(plan.evaluators.size());
+    for (std::size_t k = 0; k < plan.evaluators.size(); ++k) h.outputs[k].assign(plan.evaluators[k].output_used.size(), npos);
+    h.is_home.assign(plan.sources.size(), false);
+    for (std::size_t f = 0; f < plan.sources.size(); ++f) {
+        const Source& src = plan.sources[f];
+        std::size_t* slot = src.kind == Source::Kind::Primary  ? &h.primary[src.evaluator]
+                            : src.kind == Source::Kind::Output ? &h.outputs[src.evaluator][src.output]
+                                                               : nullptr;
+        if (slot && *slot == npos) {
+            *slot = f;
+            h.is_home[f] = true;
+        }
+    }
+    return h;
+}
+
+// Runs one evaluator over a symbol's steps; `target(home)` gives the n-value buffer a home
+// feature column receives the values in.
+template <class Target>
+void run_evaluator(const Evaluator& e, const SeriesView& view, const Homes& homes, std::size_t k, Target target) {
     // The plan already accepted these parameters.
     auto made = create_indicator(e.name, *e.params);
     if (!made) return;
     Indicator& ind = **made;
     std::vector<double*> targets(1 + ind.output_count(), nullptr);
-    if (e.primary_used) {
-        primary.resize(n);
-        targets[0] = primary.data();
-    }
-    outputs.resize(e.output_used.size());
-    for (std::size_t j = 0; j < e.output_used.size() && j < ind.output_count(); ++j) {
-        if (!e.output_used[j]) continue;
-        outputs[j].resize(n);
-        targets[1 + j] = outputs[j].data();
-    }
+    if (homes.primary[k] != npos) targets[0] = target(homes.primary[k]);
+    for (std::size_t j = 0; j < homes.outputs[k].size() && j < ind.output_count(); ++j)
+        if (homes.outputs[k][j] != npos) targets[1 + j] = target(homes.outputs[k][j]);
     ind.run(view, targets);
 }
 
-bool needed(const Evaluator& e) { return e.primary_used || std::ranges::find(e.output_used, true) != e.output_used.end(); }
-
-// The values of one feature over a symbol's steps (null for a missing output: all NaN).
-const double* feature_column(const Source& src, const SeriesView& view, const SymbolColumns& cols) {
-    switch (src.kind) {
-        case Source::Kind::Price: return price_column(view, src.field);
-        case Source::Kind::Primary: return cols.primary[src.evaluator].data();
-        case Source::Kind::Output: return cols.outputs[src.evaluator][src.output].data();
-        case Source::Kind::Missing: break;
-    }
-    return nullptr;
+// The home feature column a feature copies its values from (itself when it is the home).
+std::size_t home_of(const Source& src, const Homes& homes) {
+    if (src.kind == Source::Kind::Primary) return homes.primary[src.evaluator];
+    if (src.kind == Source::Kind::Output) return homes.outputs[src.evaluator][src.output];
+    return npos;
 }
 
-// A symbol's kept rows, column-major (rows × width).
-struct SymbolBlock {
-    std::vector<std::size_t> kept;
-    std::vector<double> data;
+struct SymbolPlan {
+    std::size_t n = 0;       // steps
+    std::size_t offset = 0;  // first row in the frame
 };
-
-SymbolBlock symbol_block(const FeatureSpec& spec, const Plan& plan, const SeriesView& view,
-                         const SymbolColumns& cols, bool labels_only) {
-    const std::size_t n = view.size;
-    const std::size_t F = plan.sources.size();
-    const std::size_t L = spec.labels.size();
-    std::vector<const double*> features(F);
-    for (std::size_t f = 0; f < F; ++f) features[f] = feature_column(plan.sources[f], view, cols);
-
-    SymbolBlock block;
-    block.kept.reserve(n);
-    const bool skip = spec.warmup == WarmupPolicy::Skip;
-    for (std::size_t i = 0; i < n; ++i) {
-        bool complete = true;
-        if (skip)
-            for (std::size_t f = 0; f < F && complete; ++f) complete = features[f] && !std::isnan(features[f][i]);
-        if (complete) block.kept.push_back(i);
-    }
-    if (spec.window && block.kept.size() > *spec.window)
-        block.kept.erase(block.kept.begin(), block.kept.end() - static_cast<std::ptrdiff_t>(*spec.window));
-
-    const std::size_t rows = block.kept.size();
-    const std::size_t first = labels_only ? F : 0;
-    block.data.resize(rows * (F - first + L));
-    double* out = block.data.data();
-    for (std::size_t f = first; f < F; ++f, out += rows) {
-        if (!features[f]) std::fill_n(out, rows, NaN);
-        else for (std::size_t r = 0; r < rows; ++r) out[r] = features[f][block.kept[r]];
-    }
-    std::vector<double> label(L ? n : 0);
-    for (std::size_t l = 0; l < L; ++l, out += rows) {
-        label_values(spec.labels[l], view, label);
-        for (std::size_t r = 0; r < rows; ++r) out[r] = label[block.kept[r]];
-    }
-    return block;
-}
 
 }  // namespace
 
@@ -148,51 +123,140 @@ FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span
                             unsigned threads, bool labels_only) {
     const std::size_t S = series.size();
     const std::size_t E = plan.evaluators.size();
-
-    // Every (symbol, evaluator) pair is independent: a symbol's indicators run side by side too.
-    std::vector<SymbolColumns> cols(S);
-    for (SymbolColumns& c : cols) {
-        c.primary.resize(E);
-        c.outputs.resize(E);
-    }
-    std::vector<std::pair<std::size_t, std::size_t>> tasks;
-    for (std::size_t s = 0; s < S; ++s)
-        for (std::size_t k = 0; k < E; ++k)
-            if (needed(plan.evaluators[k])) tasks.emplace_back(s, k);
-    parallel_for(tasks.size(), threads, [&](std::size_t t) {
-        const auto [s, k] = tasks[t];
-        run_evaluator(plan.evaluators[k], series[s].view, cols[s].primary[k], cols[s].outputs[k]);
-    });
-
-    std::vector<SymbolBlock> blocks(S);
-    parallel_for(S, threads, [&](std::size_t s) {
-        blocks[s] = symbol_block(spec, plan, series[s].view, cols[s], labels_only);
-        cols[s] = {};  // release the symbol's full-length columns early
-    });
+    const std::size_t F = plan.sources.size();
+    const std::size_t L = spec.labels.size();
+    const std::size_t first = labels_only ? F : 0;  // the first feature column the frame keeps
+    const bool skip = spec.warmup == WarmupPolicy::Skip;
+    const Homes homes = homes_of(plan);
 
     FeatureFrame frame;
-    const std::size_t F = plan.sources.size();
-    frame.columns.assign(plan.columns.begin() + static_cast<std::ptrdiff_t>(labels_only ? F : 0), plan.columns.end());
-    for (const SymbolBlock& b : blocks) frame.rows += b.kept.size();
-    frame.index.reserve(frame.rows);
-    frame.positions.reserve(frame.rows);
-    for (std::size_t s = 0; s < S; ++s) {
-        for (std::size_t i : blocks[s].kept) {
-            frame.index.push_back({series[s].symbol, series[s].view.ts[i]});
-            frame.positions.push_back(i);
-        }
-    }
-    const std::size_t width = frame.columns.size();
-    frame.data.resize(frame.rows * width);
-    std::vector<std::size_t> offsets(S + 1, 0);
-    for (std::size_t s = 0; s < S; ++s) offsets[s + 1] = offsets[s] + blocks[s].kept.size();
-    parallel_for(width, threads, [&](std::size_t c) {
-        double* out = frame.column(c).data();
+    frame.columns.assign(plan.columns.begin() + static_cast<std::ptrdiff_t>(first), plan.columns.end());
+    frame.symbols.resize(S);
+
+    // Every (symbol, evaluator) pair is independent: a symbol's indicators run side by side too.
+    // Without "skip" the rows are known before any value is: values go straight into the frame,
+    // through a scratch buffer only when the window drops a symbol's first steps.
+    const bool evaluate_features = !labels_only || skip;
+    std::vector<std::vector<std::vector<double>>> scratch(S);  // per symbol, per feature: n values
+    auto scratch_of = [&](std::size_t s, std::size_t f) {
+        auto& buf = scratch[s][f];
+        buf.resize(series[s].view.size);
+        return buf.data();
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;
+    if (evaluate_features)
+        for (std::size_t s = 0; s < S; ++s)
+            for (std::size_t k = 0; k < E; ++k)
+                if (needed(plan.evaluators[k])) tasks.emplace_back(s, k);
+
+    if (!skip) {
         for (std::size_t s = 0; s < S; ++s) {
-            const std::size_t rows = blocks[s].kept.size();
-            std::copy_n(blocks[s].data.data() + c * rows, rows, out + offsets[s]);
+            FrameSymbol& fs = frame.symbols[s];
+            const std::size_t n = series[s].view.size;
+            fs.symbol = series[s].symbol;
+            fs.rows = spec.window ? static_cast<std::size_t>(std::min<std::uint64_t>(n, *spec.window)) : n;
+            fs.start = n - fs.rows;
+            frame.rows += fs.rows;
         }
-    });
+        frame.data.resize(frame.rows * frame.columns.size());
+        frame.ts.resize(frame.rows);
+        std::vector<std::size_t> offsets(S, 0);
+        for (std::size_t s = 1; s < S; ++s) offsets[s] = offsets[s - 1] + frame.symbols[s - 1].rows;
+        for (std::size_t s = 0; s < S; ++s) scratch[s].resize(F);
+        auto frame_column = [&](std::size_t f) { return frame.data.data() + (f - first) * frame.rows; };
+
+        parallel_for(tasks.size(), threads, [&](std::size_t t) {
+            const auto [s, k] = tasks[t];
+            const bool whole = frame.symbols[s].start == 0 && !labels_only;
+            run_evaluator(plan.evaluators[k], series[s].view, homes, k, [&](std::size_t f) {
+                return whole ? frame_column(f) + offsets[s] : scratch_of(s, f);
+            });
+        });
+        parallel_for(S, threads, [&](std::size_t s) {
+            const SeriesView& v = series[s].view;
+            const FrameSymbol& fs = frame.symbols[s];
+            const bool whole = fs.start == 0;
+            for (std::size_t f = first; f < F; ++f) {
+                double* out = frame_column(f) + offsets[s];
+                const Source& src = plan.sources[f];
+                const std::size_t home = home_of(src, homes);
+                const double* from = src.kind == Source::Kind::Price ? price_column(v, src.field) + fs.start
+                                     : home == npos                  ? nullptr
+                                     : whole ? (homes.is_home[f] ? out : frame_column(home) + offsets[s])
+                                             : scratch[s][home].data() + fs.start;
+                if (!from) std::fill_n(out, fs.rows, NaN);
+                else if (from != out) std::copy_n(from, fs.rows, out);
+            }
+            scratch[s] = {};
+            std::vector<double> label(whole ? 0 : v.size);
+            for (std::size_t l = 0; l < L; ++l) {
+                double* out = frame_column(F + l) + offsets[s];
+                if (whole) {
+                    label_values(spec.labels[l], v, {out, fs.rows});
+                } else {
+                    label_values(spec.labels[l], v, label);
+                    std::copy_n(label.data() + fs.start, fs.rows, out);
+                }
+            }
+            for (std::size_t r = 0; r < fs.rows; ++r) frame.ts[offsets[s] + r] = v.ts[fs.start + r];
+        });
+    } else {
+        for (std::size_t s = 0; s < S; ++s) scratch[s].resize(F);
+        parallel_for(tasks.size(), threads, [&](std::size_t t) {
+            const auto [s, k] = tasks[t];
+            run_evaluator(plan.evaluators[k], series[s].view, homes, k, [&](std::size_t f) { return scratch_of(s, f); });
+        });
+        // The kept steps: those where every feature has a value, the window's last ones of them.
+        std::vector<std::vector<const double*>> features(S, std::vector<const double*>(F, nullptr));
+        parallel_for(S, threads, [&](std::size_t s) {
+            const SeriesView& v = series[s].view;
+            FrameSymbol& fs = frame.symbols[s];
+            fs.symbol = series[s].symbol;
+            for (std::size_t f = 0; f < F; ++f) {
+                const Source& src = plan.sources[f];
+                const std::size_t home = home_of(src, homes);
+                features[s][f] = src.kind == Source::Kind::Price ? price_column(v, src.field)
+                                 : home == npos                  ? nullptr
+                                                                 : scratch[s][home].data();
+            }
+            for (std::size_t i = 0; i < v.size; ++i) {
+                bool complete = true;
+                for (std::size_t f = 0; f < F && complete; ++f) complete = features[s][f] && !std::isnan(features[s][f][i]);
+                if (complete) fs.steps.push_back(i);
+            }
+            if (spec.window && fs.steps.size() > *spec.window)
+                fs.steps.erase(fs.steps.begin(), fs.steps.end() - static_cast<std::ptrdiff_t>(*spec.window));
+            fs.rows = fs.steps.size();
+        });
+        std::vector<std::size_t> offsets(S, 0);
+        for (std::size_t s = 0; s < S; ++s) {
+            if (s) offsets[s] = offsets[s - 1] + frame.symbols[s - 1].rows;
+            frame.rows += frame.symbols[s].rows;
+        }
+        frame.data.resize(frame.rows * frame.columns.size());
+        parallel_for(S, threads, [&](std::size_t s) {
+            const SeriesView& v = series[s].view;
+            const FrameSymbol& fs = frame.symbols[s];
+            double* out = frame.data.data() + offsets[s];
+            for (std::size_t f = first; f < F; ++f, out += frame.rows)
+                for (std::size_t r = 0; r < fs.rows; ++r) out[r] = features[s][f][fs.steps[r]];
+            std::vector<double> label(L ? v.size : 0);
+            for (std::size_t l = 0; l < L; ++l, out += frame.rows) {
+                label_values(spec.labels[l], v, label);
+                for (std::size_t r = 0; r < fs.rows; ++r) out[r] = label[fs.steps[r]];
+            }
+            scratch[s] = {};
+        });
+    }
+
+    frame.ts.resize(frame.rows);  // the consecutive symbols' stamps are in already
+    std::size_t row = 0;
+    for (std::size_t s = 0; s < S; ++s) {
+        const FrameSymbol& fs = frame.symbols[s];
+        if (!fs.steps.empty())
+            for (std::size_t r = 0; r < fs.rows; ++r) frame.ts[row + r] = series[s].view.ts[fs.steps[r]];
+        row += fs.rows;
+    }
     if (spec.scaling && !labels_only)
         parallel_for(F, threads, [&](std::size_t f) { scale_column(frame.column(f), *spec.scaling); });
     return frame;

@@ -15,16 +15,21 @@
 
 namespace ostrel::store {
 
-struct IndexEntry {
-    std::string_view symbol;  // the symbol name the frame was built from (outlives the frame)
-    std::int64_t ts = 0;
+// The rows of one symbol in a frame, in order, after the frame's earlier symbols.
+struct FrameSymbol {
+    std::string_view symbol;          // the name the frame was built from (outlives the frame)
+    std::size_t rows = 0;
+    std::size_t start = 0;            // the step of the first row, when the rows are consecutive steps
+    std::vector<std::size_t> steps;   // the step of every row otherwise (warm-up rows skipped)
+
+    std::size_t step(std::size_t r) const { return steps.empty() ? start + r : steps[r]; }
 };
 
 // Column-major: column c holds its `rows` values contiguously from data[c * rows].
 struct FeatureFrame {
     std::vector<std::string> columns;
-    std::vector<IndexEntry> index;
-    std::vector<std::size_t> positions;  // per row, its candle's position in its symbol's series
+    std::vector<FrameSymbol> symbols;
+    std::vector<std::int64_t> ts;  // per row
     std::vector<double> data;
     std::size_t rows = 0;
 

@@ -43,13 +43,19 @@ std::string write_json(const FeatureFrame& frame) {
         json::append_string(out, frame.columns[c]);
     }
     out += "],\"index\":[";
-    for (std::size_t r = 0; r < frame.index.size(); ++r) {
-        if (r) out += ',';
-        out += "{\"symbol\":";
-        json::append_string(out, frame.index[r].symbol);
-        out += ",\"ts\":";
-        append_int(out, frame.index[r].ts);
-        out += '}';
+    std::size_t r = 0;
+    std::string symbol;
+    for (const FrameSymbol& s : frame.symbols) {
+        symbol.clear();
+        json::append_string(symbol, s.symbol);
+        for (std::size_t k = 0; k < s.rows; ++k, ++r) {
+            if (r) out += ',';
+            out += "{\"symbol\":";
+            out += symbol;
+            out += ",\"ts\":";
+            append_int(out, frame.ts[r]);
+            out += '}';
+        }
     }
     out += "],\"data\":[";
     for (std::size_t r = 0; r < frame.rows; ++r) {
@@ -77,16 +83,21 @@ std::string write_csv(const FeatureFrame& frame) {
         append_csv_field(out, name);
     }
     out += '\n';
-    const std::size_t rows = std::min(frame.index.size(), frame.rows);
-    for (std::size_t r = 0; r < rows; ++r) {
-        append_csv_field(out, frame.index[r].symbol);
-        out += ',';
-        append_int(out, frame.index[r].ts);
-        for (std::size_t c = 0; c < width; ++c) {
+    std::size_t r = 0;
+    std::string symbol;
+    for (const FrameSymbol& s : frame.symbols) {
+        symbol.clear();
+        append_csv_field(symbol, s.symbol);
+        for (std::size_t k = 0; k < s.rows; ++k, ++r) {
+            out += symbol;
             out += ',';
-            append_number_text(out, frame.data[c * frame.rows + r]);
+            append_int(out, frame.ts[r]);
+            for (std::size_t c = 0; c < width; ++c) {
+                out += ',';
+                append_number_text(out, frame.data[c * frame.rows + r]);
+            }
+            out += '\n';
         }
-        out += '\n';
     }
     return out;
 }

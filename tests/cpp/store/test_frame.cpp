@@ -69,7 +69,8 @@ TEST(Frame, Writers) {
 
     FeatureFrame f;
     f.columns = {"x\"y", "BollingerBands(20,2)"};
-    f.index = {{"X", 7}, {"Y", -3}};
+    f.symbols = {{"X", 1, 0, {}}, {"Y", 1, 0, {}}};
+    f.ts = {7, -3};
     f.data = {NaN, 1.0, 2.5, -0.0};  // column-major
     f.rows = 2;
     EXPECT_EQ(write_json(f),
