@@ -5,10 +5,10 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/wilder_atr.hpp"
+#include "indicators/blocks/exp_smoother.hpp"
+#include "indicators/blocks/wilder_atr.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/exp_smoother.hpp"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "indicators/bands/projection_bands.hpp"
+#include "indicators/blocks/projection_bands.hpp"
 
 #include "indicators/core/catalogue.hpp"
 

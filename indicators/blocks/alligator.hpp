@@ -8,8 +8,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/wilder_smoother.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/wilder_smoother.hpp"
 #include "indicators/rolling/midpoint.hpp"
 
 namespace ostrel {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <optional>
 
+#include "indicators/blocks/regression_window.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/rolling/midpoint.hpp"
-#include "indicators/statistics/regression_window.hpp"
 
 namespace ostrel {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "indicators/moving_averages/seed_average.hpp"
+#include "indicators/blocks/seed_average.hpp"
 
 namespace ostrel {
 

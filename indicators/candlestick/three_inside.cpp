@@ -1,4 +1,4 @@
-#include "indicators/candlestick/candle_pattern.hpp"
+#include "indicators/blocks/candle_pattern.hpp"
 #include "indicators/core/catalogue.hpp"
 
 namespace ostrel::candlestick {

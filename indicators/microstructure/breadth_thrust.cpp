@@ -2,10 +2,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/exp_smoother.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/microstructure/breadth_counts.hpp"
-#include "indicators/moving_averages/exp_smoother.hpp"
 
 namespace ostrel {
 namespace {

@@ -2,9 +2,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/sma.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/microstructure/breadth_counts.hpp"
-#include "indicators/moving_averages/sma.hpp"
 
 namespace ostrel {
 namespace {

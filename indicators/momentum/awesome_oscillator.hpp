@@ -5,9 +5,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/macd_core.hpp"
+#include "indicators/blocks/sma.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/momentum/macd_core.hpp"
-#include "indicators/moving_averages/sma.hpp"
 #include "indicators/rolling/midpoint.hpp"
 
 namespace ostrel {

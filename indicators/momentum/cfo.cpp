@@ -3,9 +3,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/regression_window.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/statistics/regression_window.hpp"
 
 namespace ostrel {
 namespace {

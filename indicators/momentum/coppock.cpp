@@ -4,9 +4,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/weighted_window.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/momentum/lag_window.hpp"
-#include "indicators/moving_averages/weighted_window.hpp"
 
 namespace ostrel {
 namespace {

@@ -2,11 +2,11 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/exp_smoother.hpp"
+#include "indicators/blocks/sma.hpp"
+#include "indicators/blocks/wilder_rsi.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/momentum/wilder_rsi.hpp"
-#include "indicators/moving_averages/exp_smoother.hpp"
-#include "indicators/moving_averages/sma.hpp"
 
 namespace ostrel {
 namespace {

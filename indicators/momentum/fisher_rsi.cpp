@@ -4,9 +4,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/wilder_rsi.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/momentum/wilder_rsi.hpp"
 
 namespace ostrel {
 namespace {

@@ -5,9 +5,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/sma.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/momentum/lag_window.hpp"
-#include "indicators/moving_averages/sma.hpp"
 
 namespace ostrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/momentum/macd_core.hpp"
+#include "indicators/blocks/macd_core.hpp"
 
 namespace ostrel {
 

@@ -5,8 +5,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/wilder_smoother.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/wilder_smoother.hpp"
 #include "indicators/rolling/anchored_moments.hpp"
 
 namespace ostrel {

@@ -2,10 +2,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/exp_smoother.hpp"
+#include "indicators/blocks/sliding_extremes.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/momentum/sliding_extremes.hpp"
-#include "indicators/moving_averages/exp_smoother.hpp"
 #include "indicators/rolling/midpoint.hpp"
 
 namespace ostrel {

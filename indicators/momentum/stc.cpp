@@ -4,9 +4,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/macd_core.hpp"
+#include "indicators/blocks/sliding_extremes.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/momentum/macd_core.hpp"
-#include "indicators/momentum/sliding_extremes.hpp"
 
 namespace ostrel {
 namespace {

@@ -2,10 +2,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/sliding_extremes.hpp"
+#include "indicators/blocks/wilder_rsi.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/momentum/sliding_extremes.hpp"
-#include "indicators/momentum/wilder_rsi.hpp"
 
 namespace ostrel {
 namespace {

@@ -3,9 +3,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/sliding_extremes.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/momentum/sliding_extremes.hpp"
 #include "indicators/rolling/running_sum.hpp"
 
 namespace ostrel {

@@ -2,10 +2,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/sliding_extremes.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/momentum/cci.hpp"
-#include "indicators/momentum/sliding_extremes.hpp"
 
 namespace ostrel {
 namespace {

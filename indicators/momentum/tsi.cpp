@@ -3,10 +3,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/exp_smoother.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/momentum/previous_close.hpp"
-#include "indicators/moving_averages/exp_smoother.hpp"
 
 namespace ostrel {
 namespace {

@@ -2,9 +2,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/macd_core.hpp"
+#include "indicators/blocks/vwma.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/momentum/macd_core.hpp"
-#include "indicators/moving_averages/vwma.hpp"
 
 namespace ostrel {
 namespace {

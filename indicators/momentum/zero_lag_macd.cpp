@@ -2,9 +2,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/macd_core.hpp"
+#include "indicators/blocks/zlema.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/momentum/macd_core.hpp"
-#include "indicators/moving_averages/zlema.hpp"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "indicators/moving_averages/alligator.hpp"
+#include "indicators/blocks/alligator.hpp"
 
 #include "indicators/core/catalogue.hpp"
 

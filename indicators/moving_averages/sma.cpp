@@ -1,4 +1,4 @@
-#include "indicators/moving_averages/sma.hpp"
+#include "indicators/blocks/sma.hpp"
 
 #include "indicators/core/catalogue.hpp"
 

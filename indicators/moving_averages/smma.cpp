@@ -2,9 +2,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/wilder_smoother.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/wilder_smoother.hpp"
 
 namespace ostrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "indicators/moving_averages/vwma.hpp"
+#include "indicators/blocks/vwma.hpp"
 
 #include "indicators/core/catalogue.hpp"
 

@@ -4,8 +4,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/weighted_window.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/weighted_window.hpp"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "indicators/moving_averages/zlema.hpp"
+#include "indicators/blocks/zlema.hpp"
 
 #include "indicators/core/catalogue.hpp"
 

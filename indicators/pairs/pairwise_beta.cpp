@@ -3,10 +3,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/log_return_source.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/pairs/pair_moments.hpp"
 #include "indicators/pairs/window_check.hpp"
-#include "indicators/volatility/log_return_source.hpp"
 
 namespace ostrel {
 namespace {

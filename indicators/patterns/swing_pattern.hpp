@@ -6,7 +6,7 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/swing_tracker.hpp"
+#include "indicators/blocks/swing_tracker.hpp"
 #include "indicators/core/indicator.hpp"
 
 namespace ostrel {

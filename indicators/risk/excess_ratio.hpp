@@ -3,8 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "indicators/blocks/sample_variance.hpp"
 #include "indicators/rolling/anchored_moments.hpp"
-#include "indicators/volatility/sample_variance.hpp"
 
 namespace ostrel {
 

@@ -1,6 +1,6 @@
 #include <expected>
 
-#include "indicators/bands/true_range.hpp"
+#include "indicators/blocks/true_range.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/sequential/td_setup_levels.hpp"
 

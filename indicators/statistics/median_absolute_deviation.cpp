@@ -3,10 +3,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/median_absolute_deviation.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/rolling/sorted_window.hpp"
-#include "indicators/statistics/median_absolute_deviation.hpp"
 
 namespace ostrel {
 namespace {

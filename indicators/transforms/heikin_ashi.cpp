@@ -2,8 +2,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/heikin_ashi_step.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/transforms/heikin_ashi_step.hpp"
 
 namespace ostrel {
 namespace {

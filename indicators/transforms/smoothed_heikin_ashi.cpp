@@ -3,10 +3,10 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/exp_smoother.hpp"
+#include "indicators/blocks/heikin_ashi_step.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/exp_smoother.hpp"
-#include "indicators/transforms/heikin_ashi_step.hpp"
 
 namespace ostrel {
 namespace {

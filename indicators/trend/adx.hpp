@@ -6,8 +6,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/wilder_smoother.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/wilder_smoother.hpp"
 #include "indicators/trend/directional_core.hpp"
 
 namespace ostrel {

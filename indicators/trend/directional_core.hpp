@@ -6,7 +6,7 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/true_range.hpp"
+#include "indicators/blocks/true_range.hpp"
 #include "indicators/core/period.hpp"
 
 namespace ostrel {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "indicators/blocks/alligator.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/moving_averages/alligator.hpp"
 
 namespace ostrel {
 namespace {

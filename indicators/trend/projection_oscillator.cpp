@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "indicators/bands/projection_bands.hpp"
+#include "indicators/blocks/projection_bands.hpp"
 #include "indicators/core/catalogue.hpp"
 
 namespace ostrel {

@@ -4,14 +4,14 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/wilder_atr.hpp"
+#include "indicators/blocks/regression_window.hpp"
+#include "indicators/blocks/sliding_extremes.hpp"
+#include "indicators/blocks/wilder_atr.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/momentum/sliding_extremes.hpp"
 #include "indicators/rolling/anchored_moments.hpp"
 #include "indicators/rolling/midpoint.hpp"
 #include "indicators/rolling/running_sum.hpp"
-#include "indicators/statistics/regression_window.hpp"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/true_range.hpp"
+#include "indicators/blocks/true_range.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/rolling/ring_window.hpp"

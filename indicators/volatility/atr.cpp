@@ -1,4 +1,4 @@
-#include "indicators/bands/wilder_atr.hpp"
+#include "indicators/blocks/wilder_atr.hpp"
 
 #include "indicators/core/catalogue.hpp"
 

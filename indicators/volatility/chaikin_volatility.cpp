@@ -2,9 +2,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/exp_smoother.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/exp_smoother.hpp"
 #include "indicators/rolling/ring_window.hpp"
 
 namespace ostrel {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "indicators/bands/true_range.hpp"
+#include "indicators/blocks/true_range.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/rolling/extremes.hpp"

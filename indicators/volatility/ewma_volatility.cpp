@@ -3,8 +3,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/log_return_source.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/volatility/log_return_source.hpp"
 
 namespace ostrel {
 namespace {

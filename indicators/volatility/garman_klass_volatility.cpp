@@ -2,11 +2,11 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/log_return_source.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/rolling/running_sum.hpp"
 #include "indicators/volatility/annualiser.hpp"
-#include "indicators/volatility/log_return_source.hpp"
 
 namespace ostrel {
 namespace {

@@ -2,12 +2,12 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/log_return_source.hpp"
+#include "indicators/blocks/sample_variance.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 #include "indicators/rolling/anchored_moments.hpp"
 #include "indicators/volatility/annualiser.hpp"
-#include "indicators/volatility/log_return_source.hpp"
-#include "indicators/volatility/sample_variance.hpp"
 
 namespace ostrel {
 namespace {

@@ -2,7 +2,7 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/wilder_atr.hpp"
+#include "indicators/blocks/wilder_atr.hpp"
 #include "indicators/core/catalogue.hpp"
 
 namespace ostrel {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "indicators/blocks/log_return_source.hpp"
 #include "indicators/core/records.hpp"
-#include "indicators/volatility/log_return_source.hpp"
 
 namespace ostrel {
 

@@ -1,4 +1,4 @@
-#include "indicators/bands/true_range.hpp"
+#include "indicators/blocks/true_range.hpp"
 
 #include "indicators/core/catalogue.hpp"
 

@@ -2,8 +2,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/sma.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/moving_averages/sma.hpp"
 #include "indicators/volume/williams_ad_line.hpp"
 
 namespace ostrel {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
+#include "indicators/blocks/sma.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/moving_averages/sma.hpp"
 #include "indicators/rolling/midpoint.hpp"
 
 namespace ostrel {

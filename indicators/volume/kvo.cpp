@@ -3,8 +3,8 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/macd_core.hpp"
 #include "indicators/core/catalogue.hpp"
-#include "indicators/momentum/macd_core.hpp"
 
 namespace ostrel {
 namespace {

@@ -3,9 +3,9 @@
 #include <expected>
 #include <optional>
 
+#include "indicators/blocks/seed_average.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/seed_average.hpp"
 #include "indicators/volume/close_location.hpp"
 
 namespace ostrel {

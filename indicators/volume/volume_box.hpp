@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "indicators/moving_averages/sma.hpp"
+#include "indicators/blocks/sma.hpp"
 
 namespace ostrel {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "indicators/bands/swing_tracker.hpp"
+#include "indicators/blocks/swing_tracker.hpp"
 #include "indicators/core/indicator.hpp"
 
 namespace ostrel {

@@ -4,7 +4,7 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/swing_tracker.hpp"
+#include "indicators/blocks/swing_tracker.hpp"
 #include "indicators/core/catalogue.hpp"
 
 namespace ostrel {

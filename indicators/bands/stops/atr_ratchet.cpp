@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "indicators/bands/stops/reversing_stop.hpp"
-#include "indicators/bands/wilder_atr.hpp"
+#include "indicators/blocks/wilder_atr.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "indicators/bands/stops/reversing_stop.hpp"
+#include "indicators/blocks/wilder_smoother.hpp"
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/period.hpp"
-#include "indicators/moving_averages/wilder_smoother.hpp"
 
 namespace ostrel {
 namespace {

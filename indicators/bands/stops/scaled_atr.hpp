@@ -4,7 +4,7 @@
 #include <expected>
 #include <optional>
 
-#include "indicators/bands/wilder_atr.hpp"
+#include "indicators/blocks/wilder_atr.hpp"
 #include "indicators/core/period.hpp"
 
 namespace ostrel {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "indicators/bands/true_range.hpp"
-#include "indicators/bands/wilder_atr.hpp"
+#include "indicators/blocks/true_range.hpp"
+#include "indicators/blocks/wilder_atr.hpp"
 #include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "indicators/momentum/sliding_extremes.hpp"
-#include "indicators/momentum/wilder_rsi.hpp"
+#include "indicators/blocks/sliding_extremes.hpp"
+#include "indicators/blocks/wilder_rsi.hpp"
 #include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;

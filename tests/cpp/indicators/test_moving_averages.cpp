@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "indicators/moving_averages/exp_smoother.hpp"
-#include "indicators/moving_averages/weighted_window.hpp"
-#include "indicators/moving_averages/wilder_smoother.hpp"
+#include "indicators/blocks/exp_smoother.hpp"
+#include "indicators/blocks/weighted_window.hpp"
+#include "indicators/blocks/wilder_smoother.hpp"
 #include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "indicators/bands/swing_tracker.hpp"
+#include "indicators/blocks/swing_tracker.hpp"
 #include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <ranges>
 #include <limits>
 #include <sstream>
@@ -77,6 +79,31 @@ TEST(Catalogue, MatchesTheReferenceTable) {
     }
     EXPECT_EQ(row, 495u);
     EXPECT_EQ(table.size(), 495u);
+}
+
+// A row's family is the folder under indicators/ that holds its member's factory.
+TEST(Catalogue, EachMemberLivesInItsFamilyFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(OSTREL_SOURCE_DIR) / "indicators";
+    std::map<std::string, std::string, std::less<>> folder_of;
+    for (const fs::directory_entry& file : fs::recursive_directory_iterator(root)) {
+        if (file.path().extension() != ".cpp") continue;
+        const std::string folder = fs::relative(file.path(), root).begin()->string();
+        std::ifstream in(file.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            constexpr std::string_view head = "OSTREL_FACTORY(";
+            if (!line.starts_with(head)) continue;
+            const std::string name = line.substr(head.size(), line.find(',') - head.size());
+            EXPECT_TRUE(folder_of.emplace(name, folder).second) << name << " has two factories";
+        }
+    }
+    for (const CatalogueEntry& e : catalogue()) {
+        const auto found = folder_of.find(e.name);
+        ASSERT_NE(found, folder_of.end()) << e.name << " has no factory";
+        EXPECT_EQ(found->second, e.family) << e.name;
+    }
+    EXPECT_EQ(folder_of.size(), catalogue().size());
 }
 
 // Every built member is created with valid parameters and agrees with its row.

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "indicators/blocks/median_absolute_deviation.hpp"
+#include "indicators/blocks/regression_window.hpp"
 #include "indicators/rolling/sorted_window.hpp"
-#include "indicators/statistics/median_absolute_deviation.hpp"
 #include "indicators/statistics/moment_window.hpp"
-#include "indicators/statistics/regression_window.hpp"
 #include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;

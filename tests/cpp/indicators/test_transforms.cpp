@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "indicators/moving_averages/exp_smoother.hpp"
+#include "indicators/blocks/exp_smoother.hpp"
 #include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
