@@ -65,7 +65,8 @@ TEST(MovingAveragesExamples, KnownValues) {
 TEST(MovingAveragesExamples, AlmaWithVeryLargeSigma) {
     EXPECT_TRUE(matches(run_closes("Alma", {3, 0.5, 1e300}, {1, 2, 6, 7}), {NaN, NaN, 2, 6})) << "Alma(3,0.5,1e300)";
     EXPECT_TRUE(matches(run_closes("Alma", {4, 0.5, 1e300}, {1, 2, 4, 8}), {NaN, NaN, NaN, 3})) << "Alma(4,0.5,1e300)";
-    EXPECT_TRUE(matches(run_closes("Alma", {5, 1, 1e200}, {1, 2, 3, 4, 5}), {NaN, NaN, NaN, NaN, 5})) << "Alma(5,1,1e200)";
+    EXPECT_TRUE(matches(run_closes("Alma", {5, 1, 1e200}, {1, 2, 3, 4, 5}), {NaN, NaN, NaN, NaN, 5}))
+        << "Alma(5,1,1e200)";
 }
 
 // v = 0 leaves the first average (once the second exists), v = 1 is the double exponential average.

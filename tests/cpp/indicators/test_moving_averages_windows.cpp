@@ -181,7 +181,8 @@ TEST(MovingAveragesWindows, ConstantSeriesGiveExactlyTheConstant) {
 TEST(MovingAveragesWindows, FramaAdaptsToTheFractalDimension) {
     // Window 1,2,2,1: halves of range 1 against a whole of range 1 give dimension 2,
     // a = exp(-4.6); the first value is the close.
-    EXPECT_TRUE(matches(run_closes("Frama", {4}, {1, 2, 2, 1, 2, 1}), {NaN, NaN, NaN, 1, 1.01, 1.0098994816425537}, near(1e-12)));
+    EXPECT_TRUE(matches(run_closes("Frama", {4}, {1, 2, 2, 1, 2, 1}), {NaN, NaN, NaN, 1, 1.01, 1.0098994816425537},
+                        near(1e-12)));
     // Window 2,3: the older half has no range, so a = 0.01.
     EXPECT_TRUE(matches(run_closes("Frama", {2}, {1, 2, 3}), {NaN, 2, 0.99 * 2 + 0.01 * 3}));
     // A straight line has dimension below 1: a is clamped to 1 and the value follows the close.
@@ -193,7 +194,8 @@ TEST(MovingAveragesWindows, FramaAdaptsToTheFractalDimension) {
 }
 
 TEST(MovingAveragesWindows, JmaFollowsItsStages) {
-    EXPECT_TRUE(matches(run_closes("Jma", {3, 0, 1}, {1, 2, 4}), {1, 1.480714171595165, 2.784395403689964}, near(1e-12)));
+    EXPECT_TRUE(
+        matches(run_closes("Jma", {3, 0, 1}, {1, 2, 4}), {1, 1.480714171595165, 2.784395403689964}, near(1e-12)));
     // Period 1 has beta = alpha = 0: the filter is the close itself.
     EXPECT_TRUE(matches(run_closes("Jma", {1, 100, 3}, {1, 5, 3}), {1, 5, 3}));
     // Here the rounded first stage over a constant would settle one unit in the last place off.
@@ -202,7 +204,8 @@ TEST(MovingAveragesWindows, JmaFollowsItsStages) {
 
 TEST(MovingAveragesWindows, McGinleyHoldsOnNonPositiveCloses) {
     const std::vector<double> closes = {1, 2, 3, 0, -1, 4};
-    EXPECT_TRUE(matches(run_closes("McGinleyDynamic", {3}, closes), {NaN, NaN, 2, 2, 2, 2.0694444444444446}, near(1e-12)));
+    EXPECT_TRUE(
+        matches(run_closes("McGinleyDynamic", {3}, closes), {NaN, NaN, 2, 2, 2, 2.0694444444444446}, near(1e-12)));
 }
 
 TEST(MovingAveragesWindows, McGinleyKeepsItsValueWhenTheStepWouldBeInfinite) {

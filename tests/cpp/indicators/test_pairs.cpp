@@ -15,24 +15,6 @@ using namespace ostrel::testing;
 
 namespace {
 
-using Refs = std::vector<std::optional<double>>;
-Refs refs(const std::vector<double>& ys) { return {ys.begin(), ys.end()}; }
-
-// One step per close with its reference (none where nullopt).
-std::vector<StepView> pairs(const std::vector<double>& xs, const Refs& ys) {
-    std::vector<StepView> steps;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        StepView s = step_of(xs[i]);
-        s.reference = ys[i];
-        steps.push_back(s);
-    }
-    return steps;
-}
-
-std::vector<double> run_primary(const Case& c, const std::vector<double>& xs, const std::vector<double>& ys) {
-    return primary(collect(c, pairs(xs, refs(ys))));
-}
-
 // Every member with typical parameters and the step of its first value on data that always
 // has one.
 struct Member {
@@ -226,7 +208,7 @@ TEST(PairsWarmup, FirstValueAtTheReportedWarmup) {
         auto ind = make(m.c.name, m.c.params);
         ASSERT_TRUE(ind) << label(m.c);
         EXPECT_EQ(ind->warmup_period(), m.warmup) << label(m.c);
-        const auto values = primary(collect(*ind, pairs(xs, refs(ys))));
+        const auto values = primary(collect(*ind, pair_steps(xs, references(ys))));
         EXPECT_EQ(first_value_at(values), m.warmup) << label(m.c);
         for (std::size_t i = m.warmup; i < values.size(); ++i) EXPECT_FALSE(std::isnan(values[i])) << label(m.c) << i;
     }
@@ -245,7 +227,7 @@ TEST(PairsOutputs, NamedInOrder) {
     for (const auto& [c, names] : cases) {
         auto ind = make(c.name, c.params);
         ASSERT_TRUE(ind) << label(c);
-        const auto rows = collect(*ind, pairs(xs, refs(ys)));
+        const auto rows = collect(*ind, pair_steps(xs, references(ys)));
         std::vector<std::string> got;
         for (const auto& [name, value] : ind->extra_outputs()) got.push_back(name);
         EXPECT_EQ(got, names) << label(c);
@@ -256,7 +238,7 @@ TEST(PairsOutputs, NamedInOrder) {
 // Steps without a reference, with a non-finite value on either side, or with a value a member
 // cannot use, change nothing: the clean run's values come back at the clean steps.
 TEST(PairsInputs, UnusableStepsAreSkippedWithoutStateChange) {
-    const auto clean = pairs(random_closes(70, 5), refs(random_closes(70, 6, 50.0)));
+    const auto clean = pair_steps(random_closes(70, 5), references(random_closes(70, 6, 50.0)));
     struct Bad {
         double x;
         std::optional<double> y;
@@ -273,7 +255,7 @@ TEST(PairsInputs, UnusableStepsAreSkippedWithoutStateChange) {
         const auto dirty = with_unusable(clean, [&](std::size_t i) {
             if (i % 3 != 1) return std::vector<StepView>{};
             const Bad& b = bad[(i / 3) % bad.size()];
-            return pairs({b.x}, {b.y});
+            return pair_steps({b.x}, {b.y});
         });
         expect_unusable_steps_change_nothing(m.c, dirty);
     }
@@ -302,7 +284,7 @@ TEST(PairsMoments, MatchTwoPassWindows) {
     for (const auto& s : stats) {
         std::vector<double> want(xs.size(), NaN);
         for (std::size_t i = n - 1; i < xs.size(); ++i) want[i] = s.value(moments(xs, ys, i + 1 - n, i + 1), xs[i], ys[i]);
-        EXPECT_TRUE(matches(run_primary(s.c, xs, ys), want, near_scaled(1e-9))) << label(s.c);
+        EXPECT_TRUE(matches(run_pairs(s.c, xs, references(ys)), want, near_scaled(1e-9))) << label(s.c);
     }
 
     // Log returns for PairwiseBeta, log prices and their spread for PairSpreadZScore.
@@ -317,7 +299,8 @@ TEST(PairsMoments, MatchTwoPassWindows) {
     }
     std::vector<double> pairwise(xs.size(), NaN);
     for (std::size_t i = n; i < xs.size(); ++i) pairwise[i] = moments(rx, ry, i + 1 - n, i + 1).beta();
-    EXPECT_TRUE(matches(run_primary({"PairwiseBeta", {7}}, xs, ys), pairwise, near_scaled(1e-9))) << "PairwiseBeta(7)";
+    EXPECT_TRUE(matches(run_pairs({"PairwiseBeta", {7}}, xs, references(ys)), pairwise, near_scaled(1e-9)))
+        << "PairwiseBeta(7)";
 
     const std::size_t b = 6, z = 4;
     std::vector<double> spread(xs.size(), NaN), zscore(xs.size(), NaN);
@@ -326,15 +309,18 @@ TEST(PairsMoments, MatchTwoPassWindows) {
         const Moments m = moments(spread, spread, i + 1 - z, i + 1);
         zscore[i] = (spread[i] - m.mean_x) / std::sqrt(m.var_x);
     }
-    EXPECT_TRUE(matches(run_primary({"PairSpreadZScore", {6, 4}}, xs, ys), zscore, near_scaled(1e-7))) << "PairSpreadZScore(6,4)";
+    EXPECT_TRUE(matches(run_pairs({"PairSpreadZScore", {6, 4}}, xs, references(ys)), zscore, near_scaled(1e-7)))
+        << "PairSpreadZScore(6,4)";
 
-    const Rows bands = collect({"SpreadBollingerBands", {7, 1.5}}, pairs(xs, refs(ys)));
+    const Rows bands = collect({"SpreadBollingerBands", {7, 1.5}}, pair_steps(xs, references(ys)));
     for (std::size_t i = n - 1; i < xs.size(); ++i) {
         std::vector<double> s;
         for (std::size_t j = i + 1 - n; j <= i; ++j) s.push_back(xs[j] - ys[j]);
         const Moments m = moments(s, s, 0, n);
         const double upper = m.mean_x + 1.5 * std::sqrt(m.var_x), lower = m.mean_x - 1.5 * std::sqrt(m.var_x);
-        EXPECT_TRUE(matches(bands[i], {m.mean_x, m.mean_x, upper, lower, (s.back() - lower) / (upper - lower)}, near_scaled(1e-9))) << "SpreadBollingerBands step " + std::to_string(i);
+        EXPECT_TRUE(matches(bands[i], {m.mean_x, m.mean_x, upper, lower, (s.back() - lower) / (upper - lower)},
+                            near_scaled(1e-9)))
+            << "SpreadBollingerBands step " + std::to_string(i);
     }
 }
 
@@ -359,7 +345,7 @@ TEST(PairsMoments, FlatWindowsTakeTheirFallbacks) {
         {{"Alpha", {20, 0.25}}, [&](std::size_t i) { return moments(xs, ys, i + 1 - n, i + 1).mean_x - 0.25; }},
     };
     for (const auto& f : cases) {
-        const auto got = run_primary(f.c, xs, ys);
+        const auto got = run_pairs(f.c, xs, references(ys));
         for (std::size_t i = 30 + n - 1; i < xs.size(); ++i) {
             if (std::string(f.c.name) == "Alpha") EXPECT_NEAR(got[i], f.want(i), 1e-12) << label(f.c) << i;
             else EXPECT_EQ(got[i], f.want(i)) << label(f.c) << " step " << i;
@@ -367,7 +353,7 @@ TEST(PairsMoments, FlatWindowsTakeTheirFallbacks) {
     }
     // A flat spread: the bands coincide on its value.
     const std::vector<double> flat_x(12, 100.3), flat_y(12, 0.1);
-    const Rows bands = collect({"SpreadBollingerBands", {5, 2}}, pairs(flat_x, refs(flat_y)));
+    const Rows bands = collect({"SpreadBollingerBands", {5, 2}}, pair_steps(flat_x, references(flat_y)));
     const double s = 100.3 - 0.1;
     EXPECT_TRUE(matches(bands.back(), {s, s, s, s, 0.5}, exact)) << "flat spread bands";
 }
@@ -399,11 +385,11 @@ TEST(PairsCorrelation, KnownValues) {
         {{"DistanceSsd", {3}}, {1, 2, 4}, {0, 2, 3}, 0.0},
     };
     for (const auto& e : examples) {
-        const auto got = run_primary(e.c, e.xs, e.ys);
+        const auto got = run_pairs(e.c, e.xs, references(e.ys));
         EXPECT_NEAR(got.back(), e.want, 1e-15) << label(e.c);
     }
     // Every pair tied in x: tau-b has no denominator and gives no value.
-    EXPECT_TRUE(std::isnan(run_primary({"KendallTau", {3}}, {2, 2, 2}, {1, 2, 3}).back()));
+    EXPECT_TRUE(std::isnan(run_pairs({"KendallTau", {3}}, {2, 2, 2}, references({1, 2, 3})).back()));
 
     // Exactly ±1 for exact linear relations, and never beyond after rounding.
     const auto ys = random_closes(300, 11);
@@ -414,13 +400,13 @@ TEST(PairsCorrelation, KnownValues) {
         scaled.push_back(3.1 * y + 0.7);
     }
     for (const char* name : {"PearsonCorrelation", "RollingCorrelation"}) {
-        const auto plus = run_primary({name, {4}}, twice, ys);
-        const auto minus = run_primary({name, {4}}, inverse, ys);
+        const auto plus = run_pairs({name, {4}}, twice, references(ys));
+        const auto minus = run_pairs({name, {4}}, inverse, references(ys));
         for (std::size_t i = 3; i < ys.size(); ++i) {
             EXPECT_EQ(plus[i], 1.0) << name << i;
             EXPECT_EQ(minus[i], -1.0) << name << i;
         }
-        for (double v : run_primary({name, {4}}, scaled, ys)) {
+        for (double v : run_pairs({name, {4}}, scaled, references(ys))) {
             if (std::isnan(v)) continue;
             EXPECT_LE(std::fabs(v), 1.0) << name;
         }
@@ -466,7 +452,7 @@ TEST(PairsSpread, KnownValues) {
     };
     for (const auto& e : examples) {
         const std::vector<double> zeros(e.spread.size(), 0.0);
-        const double got = run_primary(e.c, e.spread, zeros).back();
+        const double got = run_pairs(e.c, e.spread, references(zeros)).back();
         if (std::isnan(e.want)) EXPECT_TRUE(std::isnan(got)) << label(e.c) << ": " << got;
         else EXPECT_NEAR(got, e.want, 1e-12) << label(e.c);
     }
@@ -474,25 +460,26 @@ TEST(PairsSpread, KnownValues) {
     const auto ys = random_closes(40, 12);
     std::vector<double> xs;
     for (std::size_t i = 0; i < ys.size(); ++i) xs.push_back(ys[i] + halving[i % 12]);
-    EXPECT_NE(run_primary({"SpreadAr1Coefficient", {5}}, xs, ys).back(), 0.5);
+    EXPECT_NE(run_pairs({"SpreadAr1Coefficient", {5}}, xs, references(ys)).back(), 0.5);
     for (std::size_t i = 0; i < ys.size(); ++i) xs[i] = ys[i] + linear[0] + 2.0 * static_cast<double>(i);
-    EXPECT_NEAR(run_primary({"SpreadHurst", {12}}, xs, ys).back(), 1.0, 1e-9);
+    EXPECT_NEAR(run_pairs({"SpreadHurst", {12}}, xs, references(ys)).back(), 1.0, 1e-9);
 }
 
 TEST(PairsKalman, FirstStepsByHand) {
     // delta 0.5: Vw = 1; Ve = 1. Step 1: P = 0, gain 0. Step 2: P = I, h = (2, 1), S = 6,
     // K = (1/3, 1/6), innovation 3.
-    const Rows rows = collect({"KalmanHedgeRatio", {0.5, 1}}, pairs({7, 3}, refs({4, 2})));
+    const Rows rows = collect({"KalmanHedgeRatio", {0.5, 1}}, pair_steps({7, 3}, references({4, 2})));
     EXPECT_TRUE(matches(rows[0], {0, 0, 0, 7}, exact)) << "step 1";
     EXPECT_TRUE(matches(rows[1], {1, 1, 0.5, 3}, near_scaled(1e-15))) << "step 2";
     // P after step 2 = I − K·hᵀ = [[1/3, −1/3], [−1/3, 5/6]]; step 3 adds Vw to the diagonal.
-    const Rows three = collect({"KalmanHedgeRatio", {0.5, 1}}, pairs({7, 3, 5}, refs({4, 2, 1})));
+    const Rows three = collect({"KalmanHedgeRatio", {0.5, 1}}, pair_steps({7, 3, 5}, references({4, 2, 1})));
     const double p00 = 1.0 / 3 + 1, p01 = -1.0 / 3, p10 = -1.0 / 3, p11 = 5.0 / 6 + 1;
     const double e = 5 - (1 * 1 + 0.5);
     const double h0 = p00 * 1 + p01, h1 = p10 * 1 + p11, s = h0 + h1 + 1;
-    EXPECT_TRUE(matches(three[2], {1 + e * h0 / s, 1 + e * h0 / s, 0.5 + e * h1 / s, e}, near_scaled(1e-15))) << "step 3";
+    EXPECT_TRUE(matches(three[2], {1 + e * h0 / s, 1 + e * h0 / s, 0.5 + e * h1 / s, e}, near_scaled(1e-15)))
+        << "step 3";
     // Values overflowing the covariance are dropped, not carried as NaN.
-    const Rows huge = collect({"KalmanHedgeRatio", {0.5, 1}}, pairs({7, 3, 1, 5}, refs({4, 2, 1.7e308, 1})));
+    const Rows huge = collect({"KalmanHedgeRatio", {0.5, 1}}, pair_steps({7, 3, 1, 5}, references({4, 2, 1.7e308, 1})));
     EXPECT_TRUE(huge[2].empty());
     EXPECT_TRUE(matches(huge[3], three[2], exact)) << "after an overflowing step";
 }
@@ -503,7 +490,7 @@ TEST(PairsCointegration, MatchesCramerSolution) {
     const auto ys = random_closes(40, 13);
     auto xs = random_closes(40, 14, 0.0);
     for (std::size_t i = 0; i < xs.size(); ++i) xs[i] += 1.5 * ys[i];
-    const Rows rows = collect({"Cointegration", {12, 1}}, pairs(xs, refs(ys)));
+    const Rows rows = collect({"Cointegration", {12, 1}}, pair_steps(xs, references(ys)));
     for (std::size_t end = n; end <= xs.size(); ++end) {
         const Moments m = moments(xs, ys, end - n, end);
         const double hedge = m.beta(), intercept = m.mean_x - m.mean_y * hedge;
@@ -518,7 +505,8 @@ TEST(PairsCointegration, MatchesCramerSolution) {
         const Ols fit = ols(obs, targets);
         const double inv00 = fit.a[1][1] / det(fit.a);
         const double adf = fit.beta[0] / std::sqrt(fit.rss / static_cast<double>(n - 4) * inv00);
-        EXPECT_TRUE(matches(rows[end - 1], {hedge, hedge, r.back(), adf}, near_scaled(1e-8))) << "window ending " + std::to_string(end);
+        EXPECT_TRUE(matches(rows[end - 1], {hedge, hedge, r.back(), adf}, near_scaled(1e-8)))
+            << "window ending " + std::to_string(end);
     }
 }
 
@@ -527,8 +515,8 @@ TEST(PairsCointegration, SingularRegressionGivesZero) {
     const auto ys = random_closes(30, 15);
     std::vector<double> xs;
     for (double y : ys) xs.push_back(2.0 * y + 1.0);
-    const Rows linear = collect({"Cointegration", {10, 2}}, pairs(xs, refs(ys)));
-    const Rows flat = collect({"Cointegration", {10, 2}}, pairs(std::vector<double>(30, 5.0), refs(ys)));
+    const Rows linear = collect({"Cointegration", {10, 2}}, pair_steps(xs, references(ys)));
+    const Rows flat = collect({"Cointegration", {10, 2}}, pair_steps(std::vector<double>(30, 5.0), references(ys)));
     for (std::size_t i = 9; i < 30; ++i) {
         EXPECT_EQ(linear[i][3], 0.0) << i;
         EXPECT_NEAR(linear[i][0], 2.0, 1e-12) << i;
@@ -544,7 +532,7 @@ TEST(PairsGranger, MatchesCramerSolution) {
     std::mt19937 rng(17);
     std::uniform_real_distribution<double> noise(-0.5, 0.5);
     for (std::size_t i = 1; i < ys.size(); ++i) xs.push_back(0.5 * xs[i - 1] + 0.5 * ys[i - 1] + noise(rng));
-    const auto got = run_primary({"GrangerCausality", {15, 1}}, xs, ys);
+    const auto got = run_pairs({"GrangerCausality", {15, 1}}, xs, references(ys));
     for (std::size_t end = n; end <= xs.size(); ++end) {
         Matrix restricted, unrestricted;
         std::vector<double> targets;
@@ -559,7 +547,7 @@ TEST(PairsGranger, MatchesCramerSolution) {
         EXPECT_GT(got[end - 1], 1.0) << end;
     }
     // A flat close makes both fits singular.
-    for (double v : run_primary({"GrangerCausality", {8, 2}}, std::vector<double>(20, 3.0), ys)) {
+    for (double v : run_pairs({"GrangerCausality", {8, 2}}, std::vector<double>(20, 3.0), references(ys))) {
         if (std::isnan(v)) continue;
         EXPECT_EQ(v, 0.0);
     }
@@ -570,16 +558,16 @@ TEST(PairsLeadLag, StrongestLagKeepsItsSign) {
     // The reference follows the close inversely two steps later.
     std::vector<double> ys{0.0, 0.0};
     for (std::size_t i = 2; i < xs.size(); ++i) ys.push_back(-xs[i - 2]);
-    const auto inverse = run_primary({"LeadLagCrossCorrelation", {10, 3}}, xs, ys);
+    const auto inverse = run_pairs({"LeadLagCrossCorrelation", {10, 3}}, xs, references(ys));
     for (std::size_t i = 17; i < xs.size(); ++i) EXPECT_EQ(inverse[i], -1.0) << i;
-    const auto same = run_primary({"LeadLagCrossCorrelation", {10, 3}}, xs, xs);
+    const auto same = run_pairs({"LeadLagCrossCorrelation", {10, 3}}, xs, references(xs));
     for (std::size_t i = 15; i < xs.size(); ++i) EXPECT_EQ(same[i], 1.0) << i;
     // Two-value windows correlate ±1: lag 0 (−1) beats lags −1 and +1 (both +1); with lag 0
     // flat, lag −1 (−1) beats lag +1 (+1).
-    EXPECT_EQ(run_primary({"LeadLagCrossCorrelation", {2, 1}}, {0, 1, 0, 1}, {0, 1, 2, 3}).back(), -1.0);
-    EXPECT_EQ(run_primary({"LeadLagCrossCorrelation", {2, 1}}, {1, 0, 0, 1}, {0, 1, 2, 3}).back(), -1.0);
+    EXPECT_EQ(run_pairs({"LeadLagCrossCorrelation", {2, 1}}, {0, 1, 0, 1}, references({0, 1, 2, 3})).back(), -1.0);
+    EXPECT_EQ(run_pairs({"LeadLagCrossCorrelation", {2, 1}}, {1, 0, 0, 1}, references({0, 1, 2, 3})).back(), -1.0);
     // A flat reference correlates with nothing.
-    for (double v : run_primary({"LeadLagCrossCorrelation", {4, 1}}, xs, std::vector<double>(60, 0.3))) {
+    for (double v : run_pairs({"LeadLagCrossCorrelation", {4, 1}}, xs, references(std::vector<double>(60, 0.3)))) {
         if (std::isnan(v)) continue;
         EXPECT_EQ(v, 0.0);
     }
@@ -594,8 +582,8 @@ TEST(PairsInformationShare, LeaderCarriesTheShare) {
         leader.push_back(leader.back() + noise(rng));
         follower.push_back(follower.back() + 0.5 * (leader[i - 1] - follower.back()) + 0.1 * noise(rng));
     }
-    const auto close_leads = run_primary({"HasbrouckInformationShare", {100}}, leader, follower);
-    const auto close_follows = run_primary({"HasbrouckInformationShare", {100}}, follower, leader);
+    const auto close_leads = run_pairs({"HasbrouckInformationShare", {100}}, leader, references(follower));
+    const auto close_follows = run_pairs({"HasbrouckInformationShare", {100}}, follower, references(leader));
     for (std::size_t i = 101; i < leader.size(); ++i) {
         EXPECT_GT(close_leads[i], 0.8) << i;
         EXPECT_LT(close_follows[i], 0.2) << i;
@@ -603,8 +591,8 @@ TEST(PairsInformationShare, LeaderCarriesTheShare) {
         EXPECT_GE(close_follows[i], 0.0) << i;
     }
     // Flat prices: every regressor but the constant vanishes, the fit is singular.
-    for (double v : run_primary({"HasbrouckInformationShare", {6}}, std::vector<double>(20, 5.0),
-                                std::vector<double>(20, 4.0))) {
+    for (double v : run_pairs({"HasbrouckInformationShare", {6}}, std::vector<double>(20, 5.0),
+                              references(std::vector<double>(20, 4.0)))) {
         if (std::isnan(v)) continue;
         EXPECT_EQ(v, 0.5);
     }
@@ -612,7 +600,7 @@ TEST(PairsInformationShare, LeaderCarriesTheShare) {
 
 TEST(PairsRelativeStrength, RatioAverageAndRsi) {
     // Ratios 1, 2, 3, 2: SMA(2) 2.5, 2.5; RSI(2) 100, then gains and losses of 0.5 each: 50.
-    const Rows rows = collect({"RelativeStrengthAB", {2, 2}}, pairs({2, 4, 6, 4}, refs({2, 2, 2, 2})));
+    const Rows rows = collect({"RelativeStrengthAB", {2, 2}}, pair_steps({2, 4, 6, 4}, references({2, 2, 2, 2})));
     EXPECT_TRUE(rows[1].empty());
     EXPECT_TRUE(matches(rows[2], {3, 3, 2.5, 100}, exact)) << "step 3";
     EXPECT_TRUE(matches(rows[3], {2, 2, 2.5, 50}, exact)) << "step 4";

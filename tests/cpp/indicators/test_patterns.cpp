@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -140,24 +140,12 @@ TEST(PatternsSwing, InvalidCandlesAreSkippedWithoutStateChange) {
     const Candle bad_close = candle(100, 300, 10, NaN);
     for (const auto& e : pattern_cases()) {
         const auto candles = swings(e.pivots);
-        const auto plain = run_candles(e.name, {}, candles);
         // An invalid candle with an extreme range at every position: nothing moves.
         for (std::size_t at = 0; at <= candles.size(); ++at) {
-            auto mixed = candles;
-            mixed.insert(mixed.begin() + static_cast<std::ptrdiff_t>(at), {bad_range, bad_close});
-            const auto values = run_candles(e.name, {}, mixed);
-            std::vector<double> kept;
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                if (i == at || i == at + 1) {
-                    EXPECT_TRUE(std::isnan(values[i])) << e.name;
-                    continue;
-                }
-                kept.push_back(values[i]);
-            }
-            ASSERT_EQ(kept.size(), plain.size());
-            for (std::size_t i = 0; i < kept.size(); ++i)
-                EXPECT_TRUE(kept[i] == plain[i] || (std::isnan(kept[i]) && std::isnan(plain[i])))
-                    << e.name << " insert at " << at << " step " << i;
+            SCOPED_TRACE("insert at " + std::to_string(at));
+            expect_unusable_steps_change_nothing({e.name, {}}, with_unusable(candles, [&](std::size_t i) {
+                return i == at ? std::vector<Candle>{bad_range, bad_close} : std::vector<Candle>{};
+            }));
         }
     }
 }
@@ -235,49 +223,45 @@ TEST(PatternsRounding, Values) {
         auto ind = make(e.name, {e.n});
         ASSERT_TRUE(ind);
         EXPECT_EQ(ind->warmup_period(), static_cast<std::size_t>(e.n)) << e.name;
-        const auto values = run_candles(*ind, closes_to_candles(e.closes));
-        ASSERT_EQ(values.size(), e.want.size());
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (std::isnan(e.want[i]))
-                EXPECT_TRUE(std::isnan(values[i])) << e.name << " step " << i;
-            else
-                EXPECT_EQ(values[i], e.want[i]) << e.name << " step " << i;
-        }
+        EXPECT_TRUE(matches(run_candles(*ind, closes_to_candles(e.closes)), e.want)) << e.name;
     }
 }
 
 TEST(PatternsRounding, InvalidCandlesAreSkippedWithoutStateChange) {
     const Candle bad = candle(100, 90, 110, 100);
-    const std::vector<Candle> with_bad = {bar(10), bad, bar(12), bar(15), candle(50, 40, 60, 50), bar(11), bad, bar(9)};
-    const auto values = run_candles("DumplingTop", {5}, with_bad);
-    EXPECT_EQ(first_value_at(values), with_bad.size());
+    // 10, bad, 12, 15, bad, 11, bad, 9.
+    const auto with_bad =
+        with_unusable(std::vector<Candle>{bar(10), bar(12), bar(15), bar(11), bar(9)}, [&](std::size_t i) {
+            if (i == 1 || i == 4) return std::vector<Candle>{bad};
+            if (i == 3) return std::vector<Candle>{candle(50, 40, 60, 50)};
+            return std::vector<Candle>{};
+        });
+    const auto values = run_candles("DumplingTop", {5}, with_bad.steps);
+    EXPECT_EQ(first_value_at(values), with_bad.steps.size());
     EXPECT_EQ(values.back(), -1);
     EXPECT_TRUE(std::isnan(values[6]));
+    for (const char* name : {"DumplingTop", "FryPanBottom"})
+        expect_unusable_steps_change_nothing({name, {5}}, with_bad);
 }
 
 TEST(PatternsRounding, ConstructionMessages) {
     const std::string maxp = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)";
     const struct {
-        const char* name;
-        std::vector<double> params;
+        Case c;
         std::string text;
     } cases[] = {
-        {"DumplingTop", {4}, "invalid period: dumpling top needs period >= 5"},
-        {"DumplingTop", {1}, "invalid period: dumpling top needs period >= 5"},
-        {"FryPanBottom", {4}, "invalid period: frying pan bottom needs period >= 5"},
+        {{"DumplingTop", {4}}, "invalid period: dumpling top needs period >= 5"},
+        {{"DumplingTop", {1}}, "invalid period: dumpling top needs period >= 5"},
+        {{"FryPanBottom", {4}}, "invalid period: frying pan bottom needs period >= 5"},
         // A count that truncates to 0 is below the minimum too.
-        {"DumplingTop", {1e-20}, "invalid period: dumpling top needs period >= 5"},
-        {"FryPanBottom", {1e-20}, "invalid period: frying pan bottom needs period >= 5"},
-        {"FryPanBottom", {16777217}, maxp},
-        {"DumplingTop", {1.8e19}, maxp},
-        {"DumplingTop", {5}, "ok"},
-        {"FryPanBottom", {5}, "ok"},
-        {"FryPanBottom", {16777216}, "ok"},
-        {"Gartley", {}, "ok"},
+        {{"DumplingTop", {1e-20}}, "invalid period: dumpling top needs period >= 5"},
+        {{"FryPanBottom", {1e-20}}, "invalid period: frying pan bottom needs period >= 5"},
+        {{"FryPanBottom", {16777217}}, maxp},
+        {{"DumplingTop", {1.8e19}}, maxp},
+        {{"DumplingTop", {5}}, "ok"},
+        {{"FryPanBottom", {5}}, "ok"},
+        {{"FryPanBottom", {16777216}}, "ok"},
+        {{"Gartley", {}}, "ok"},
     };
-    for (const auto& e : cases) {
-        const std::string want =
-            e.text == "ok" ? e.text : "invalid parameters for indicator " + std::string(e.name) + ": " + e.text;
-        EXPECT_EQ(create_error(e.name, e.params), want) << e.name;
-    }
+    for (const auto& e : cases) expect_creation(e.c, e.text);
 }

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 #include <ranges>
-#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,19 +12,13 @@
 #include "indicators/core/catalogue.hpp"
 #include "indicators/core/number_text.hpp"
 #include "indicators/core/registry.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 #include "tests/cpp/support/trial_params.hpp"
 
 using namespace ostrel;
+using namespace ostrel::testing;
 
 namespace {
-
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double Inf = std::numeric_limits<double>::infinity();
-
-std::string create_text(std::string_view name, std::vector<double> params) {
-    auto made = create_indicator(name, params);
-    return made ? std::string("ok") : made.error().display();
-}
 
 template <class Range, class Text>
 std::string joined(const Range& items, Text text) {
@@ -114,7 +107,7 @@ TEST(Catalogue, BuiltMembersAgreeWithTheirRows) {
     for (std::string_view name : names) {
         const CatalogueEntry* e = find_creatable(name);
         ASSERT_NE(e, nullptr) << name;
-        const std::vector<double>* params = ostrel::testing::trial_params_for(name);
+        const std::vector<double>* params = trial_params_for(name);
         ASSERT_NE(params, nullptr) << name << " has no trial parameters";
         auto made = create_indicator(name, *params);
         ASSERT_TRUE(made) << made.error().display();
@@ -163,7 +156,7 @@ TEST(Registry, CreationMessages) {
          "invalid parameters for indicator Sma: invalid period: period exceeds the maximum supported window "
          "length (see MAX_PERIOD)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(create_text(c.name, c.params), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(create_error(c.name, c.params), c.expected) << c.name;
 }
 
 TEST(Registry, ParameterKinds) {
@@ -238,7 +231,7 @@ TEST(Registry, Aliases) {
     EXPECT_EQ(find_entry("Macd"), nullptr);
     EXPECT_EQ(catalogue_aliases().size(), 2u);
     for (auto [alias, target] : {std::pair{"Macd", "MacdIndicator"}, std::pair{"Bollinger", "BollingerBands"}})
-        EXPECT_EQ(create_text(alias, {}), std::string("invalid parameters for indicator ") + target +
+        EXPECT_EQ(create_error(alias, {}), std::string("invalid parameters for indicator ") + target +
                                               ": missing parameter #0");
 }
 
@@ -370,11 +363,5 @@ TEST(Registry, TruncatedZeroCountsReportTheMembersOwnMinimum) {
         {"AutocorrelationPeriodogram", {8, T}, zero},
         {"Kvo", {10, T}, zero},
     };
-    for (const Row& r : rows) {
-        std::ostringstream shown;
-        for (double p : r.params) shown << p << ' ';
-        EXPECT_EQ(create_text(r.name, r.params),
-                  "invalid parameters for indicator " + std::string(r.name) + ": " + r.detail)
-            << r.name << ' ' << shown.str();
-    }
+    for (const Row& r : rows) expect_creation({r.name, r.params}, r.detail);
 }

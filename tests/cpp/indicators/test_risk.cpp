@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -21,42 +21,6 @@ std::vector<double> random_returns(std::size_t n, unsigned seed = 7) {
     std::vector<double> out;
     for (std::size_t i = 0; i < n; ++i) out.push_back(step(rng));
     return out;
-}
-
-// Feeds closes with a reference per step; nullopt is a step without a reference.
-std::vector<double> run_pairs(Indicator& ind, const std::vector<double>& xs,
-                              const std::vector<std::optional<double>>& ys) {
-    std::vector<double> out;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-        StepView s;
-        s.candle = Candle{0, xs[i], xs[i], xs[i], xs[i], 0.0};
-        s.reference = ys[i];
-        out.push_back(ind.update(s).value_or(NaN));
-    }
-    return out;
-}
-
-std::vector<double> run_pairs(const Case& c, const std::vector<double>& xs, const std::vector<std::optional<double>>& ys) {
-    auto ind = make(c.name, c.params);
-    return ind ? run_pairs(*ind, xs, ys) : std::vector<double>{};
-}
-
-std::vector<std::optional<double>> refs(const std::vector<double>& ys) { return {ys.begin(), ys.end()}; }
-
-// Relative closeness, infinities compared exactly.
-void expect_close(double got, double want, const std::string& what) {
-    if (std::isinf(want)) EXPECT_EQ(got, want) << what;
-    else EXPECT_NEAR(got, want, 1e-9 * std::max(1.0, std::fabs(want))) << what;
-}
-
-void expect_near(const std::vector<double>& got, const std::vector<double>& want, const std::string& what,
-                 double tol = 1e-12) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else if (std::isinf(want[i])) EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-        else EXPECT_NEAR(got[i], want[i], tol) << what << " step " << i + 1;
-    }
 }
 
 // Every close-fed windowed member with typical parameters; the window is the first parameter.
@@ -135,11 +99,7 @@ TEST(RiskConstruction, Messages) {
         {{"M2Measure", {2, -0.5, 0}}, "ok"},
         {{"RecoveryFactor", {}}, "ok"},
     };
-    for (const auto& e : cases) {
-        const std::string want =
-            e.text == "ok" ? e.text : "invalid parameters for indicator " + std::string(e.c.name) + ": " + e.text;
-        EXPECT_EQ(create_error(e.c.name, e.c.params), want) << label(e.c);
-    }
+    for (const auto& e : cases) expect_creation(e.c, e.text);
 }
 
 TEST(RiskWarmup, FirstValueAtTheWindowLength) {
@@ -156,7 +116,8 @@ TEST(RiskWarmup, FirstValueAtTheWindowLength) {
         auto ind = make(c.name, c.params);
         ASSERT_TRUE(ind) << label(c);
         EXPECT_EQ(ind->warmup_period(), 5u) << label(c);
-        EXPECT_EQ(first_value_at(run_pairs(*ind, random_returns(12, 1), refs(random_returns(12, 2)))), 5u) << label(c);
+        EXPECT_EQ(first_value_at(run_pairs(*ind, random_returns(12, 1), references(random_returns(12, 2)))), 5u)
+            << label(c);
     }
     auto recovery = make("RecoveryFactor", {});
     ASSERT_TRUE(recovery);
@@ -221,14 +182,19 @@ TEST(RiskExamples, KnownValues) {
         {{"RecoveryFactor", {}}, {10, 12, 9, 11, 13}, {0, 0, -0.4, 0.4, 1.2}},
         {{"RecoveryFactor", {}}, {0, 1, 2, 1}, {NaN, NaN, NaN, NaN}},
     };
-    for (const auto& e : examples) expect_near(run_closes(e.c.name, e.c.params, e.closes), e.want, label(e.c));
+    for (const auto& e : examples)
+        EXPECT_TRUE(matches(run_closes(e.c.name, e.c.params, e.closes), e.want, near(1e-12))) << label(e.c);
 }
 
 TEST(RiskExamples, PairMembers) {
     // Population beta of 1, 3, 2 on 1, 2, 3 is 0.5.
-    expect_near(run_pairs({"TreynorRatio", {3, 1}}, {1, 3, 2}, refs({1, 2, 3})), {NaN, NaN, 2}, "TreynorRatio");
+    EXPECT_TRUE(
+        matches(run_pairs({"TreynorRatio", {3, 1}}, {1, 3, 2}, references({1, 2, 3})), {NaN, NaN, 2}, near(1e-12)))
+        << "TreynorRatio";
     // Active returns 2, 3, 1: mean 2, sample deviation 1.
-    expect_near(run_pairs({"InformationRatio", {3}}, {3, 5, 4}, refs({1, 2, 3})), {NaN, NaN, 2}, "InformationRatio");
+    EXPECT_TRUE(
+        matches(run_pairs({"InformationRatio", {3}}, {3, 5, 4}, references({1, 2, 3})), {NaN, NaN, 2}, near(1e-12)))
+        << "InformationRatio";
 }
 
 // Documented fallbacks where a denominator vanishes, also after varied values have left
@@ -298,11 +264,11 @@ TEST(RiskDegenerate, Fallbacks) {
     const auto ys = random_returns(45, 4);
     std::vector<double> flat_y = ys, flat_x(45, 0.02);
     for (std::size_t i = 40; i < 45; ++i) flat_y[i] = 0.05;
-    EXPECT_EQ(run_pairs({"TreynorRatio", {5, 0}}, ys, refs(flat_y)).back(), 0);
-    EXPECT_EQ(run_pairs({"TreynorRatio", {5, 0}}, flat_x, refs(ys)).back(), 0);
+    EXPECT_EQ(run_pairs({"TreynorRatio", {5, 0}}, ys, references(flat_y)).back(), 0);
+    EXPECT_EQ(run_pairs({"TreynorRatio", {5, 0}}, flat_x, references(ys)).back(), 0);
     std::vector<double> shifted = ys;
     for (std::size_t i = 40; i < 45; ++i) shifted[i] = ys[i] + 0.25;
-    EXPECT_EQ(run_pairs({"InformationRatio", {5}}, shifted, refs(ys)).back(), 0);
+    EXPECT_EQ(run_pairs({"InformationRatio", {5}}, shifted, references(ys)).back(), 0);
 }
 
 // A member's value after sliding equals that of a fresh member fed only the window.
@@ -315,17 +281,17 @@ TEST(RiskWindows, SlidingMatchesFreshWindow) {
             const std::vector<double> window(series.begin() + static_cast<std::ptrdiff_t>(end - n),
                                              series.begin() + static_cast<std::ptrdiff_t>(end));
             const double fresh = run_closes(c.name, c.params, window).back();
-            expect_close(values[end - 1], fresh, label(c) + " at " + std::to_string(end));
+            EXPECT_TRUE(matches(values[end - 1], fresh, near_scaled(1e-9))) << label(c) + " at " + std::to_string(end);
         }
     }
     const auto xs = random_returns(60, 5), ys = random_returns(60, 6);
     for (const Case& c : pair_members) {
-        const auto values = run_pairs(c, xs, refs(ys));
+        const auto values = run_pairs(c, xs, references(ys));
         for (std::size_t end = 5; end <= xs.size(); end += 7) {
             const std::vector<double> wx(xs.begin() + static_cast<std::ptrdiff_t>(end - 5), xs.begin() + static_cast<std::ptrdiff_t>(end));
             const std::vector<double> wy(ys.begin() + static_cast<std::ptrdiff_t>(end - 5), ys.begin() + static_cast<std::ptrdiff_t>(end));
-            const double fresh = run_pairs(c, wx, refs(wy)).back();
-            expect_close(values[end - 1], fresh, label(c) + " at " + std::to_string(end));
+            const double fresh = run_pairs(c, wx, references(wy)).back();
+            EXPECT_TRUE(matches(values[end - 1], fresh, near_scaled(1e-9))) << label(c) + " at " + std::to_string(end);
         }
     }
 }
@@ -334,47 +300,14 @@ TEST(RiskSkipping, NonFiniteInputsChangeNothing) {
     std::vector<Case> members = close_members;
     members.push_back({"RecoveryFactor", {}});
     for (const Case& c : members) {
-        const auto clean = series_for(c, 20);
-        std::vector<double> dirty, want;
-        const auto plain = run_closes(c.name, c.params, clean);
-        for (std::size_t i = 0; i < clean.size(); ++i) {
-            if (i == 0 || i == 3 || i == 11) {
-                dirty.insert(dirty.end(), {NaN, Inf, -Inf});
-                want.insert(want.end(), {NaN, NaN, NaN});
-            }
-            dirty.push_back(clean[i]);
-            want.push_back(plain[i]);
-        }
-        const auto got = run_closes(c.name, c.params, dirty);
-        ASSERT_EQ(got.size(), want.size()) << label(c);
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << label(c) << " step " << i + 1;
-            else EXPECT_EQ(got[i], want[i]) << label(c) << " step " << i + 1;
-        }
+        expect_unusable_steps_change_nothing(c, with_unusable(series_for(c, 20), [](std::size_t i) {
+            return i == 0 || i == 3 || i == 11 ? std::vector<double>{NaN, Inf, -Inf} : std::vector<double>{};
+        }));
     }
     // Pair members: a missing or non-finite reference, or a non-finite close, is skipped.
-    const auto xs = random_returns(12, 8), ys = random_returns(12, 9);
-    for (const Case& c : pair_members) {
-        const auto plain = run_pairs(c, xs, refs(ys));
-        std::vector<double> dx;
-        std::vector<std::optional<double>> dy;
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-            if (i == 2 || i == 7) {
-                dx.insert(dx.end(), {0.5, 0.5, NaN});
-                dy.insert(dy.end(), {std::nullopt, NaN, 0.5});
-            }
-            dx.push_back(xs[i]);
-            dy.push_back(ys[i]);
-        }
-        const auto got = run_pairs(c, dx, dy);
-        std::vector<double> kept;
-        for (std::size_t i = 0; i < got.size(); ++i)
-            if (dy[i] && std::isfinite(*dy[i]) && std::isfinite(dx[i])) kept.push_back(got[i]);
-            else EXPECT_TRUE(std::isnan(got[i])) << label(c) << " step " << i + 1;
-        ASSERT_EQ(kept.size(), plain.size()) << label(c);
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-            if (std::isnan(plain[i])) EXPECT_TRUE(std::isnan(kept[i])) << label(c) << " step " << i + 1;
-            else EXPECT_EQ(kept[i], plain[i]) << label(c) << " step " << i + 1;
-        }
-    }
+    const auto clean = pair_steps(random_returns(12, 8), references(random_returns(12, 9)));
+    const auto dirty = with_unusable(clean, [](std::size_t i) {
+        return i == 2 || i == 7 ? pair_steps({0.5, 0.5, NaN}, {std::nullopt, NaN, 0.5}) : std::vector<StepView>{};
+    });
+    for (const Case& c : pair_members) expect_unusable_steps_change_nothing(c, dirty);
 }

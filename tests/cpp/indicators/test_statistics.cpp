@@ -156,7 +156,8 @@ TEST(StatisticsExamples, KnownValues) {
         // EMA(2) of raw 100, 0, −100 seeded with the average of the first two.
         {{"PolarizedFractalEfficiency", {2, 2}}, {1, 2, 3, 2, 1}, {NaN, NaN, NaN, 50, 50.0 / 3 - 200.0 / 3}},
     };
-    for (const auto& e : examples) EXPECT_TRUE(matches(run_closes(e.c.name, e.c.params, e.closes), e.want, near(1e-12))) << label(e.c);
+    for (const auto& e : examples)
+        EXPECT_TRUE(matches(run_closes(e.c.name, e.c.params, e.closes), e.want, near(1e-12))) << label(e.c);
 }
 
 TEST(StatisticsExamples, HurstExponentAgainstPlainComputation) {
@@ -183,7 +184,10 @@ TEST(StatisticsExamples, SeasonalZScoreScoresAgainstTheSameHour) {
     {
         std::vector<Candle> cs;
         for (double c : {1.0, 2.0, 3.0, 6.0, 3.0}) cs.push_back(at(c, 5 * hour));
-        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {0}, cs), {NaN, NaN, NaN, 0.25 / std::sqrt(0.125), (-0.5 - 5.0 / 6) / std::sqrt(1.0 / 12)}, near(1e-12))) << "one slot";
+        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {0}, cs),
+                            {NaN, NaN, NaN, 0.25 / std::sqrt(0.125), (-0.5 - 5.0 / 6) / std::sqrt(1.0 / 12)},
+                            near(1e-12)))
+            << "one slot";
     }
     // Alternating hours fill two slots; an offset only renames them. Slot 23 sees returns
     // 1, 1, 1, then 0 after a previous close of 0, then 1; slot 22 sees 0, 0, −1, 1. Equal
@@ -195,7 +199,8 @@ TEST(StatisticsExamples, SeasonalZScoreScoresAgainstTheSameHour) {
         const std::vector<double> want{NaN, NaN, NaN, NaN, NaN, 0, 0, 0, 4.0 / 3 * std::sqrt(3.0), 0.5};
         EXPECT_TRUE(matches(run_candles("SeasonalZScore", {0}, cs), want, near(1e-12))) << "two slots";
         for (double offset : {60.0, -1380.0, 2147483647.0, -2147483648.0})
-            EXPECT_TRUE(matches(run_candles("SeasonalZScore", {offset}, cs), want, near(1e-12))) << "offset " + std::to_string(offset);
+            EXPECT_TRUE(matches(run_candles("SeasonalZScore", {offset}, cs), want, near(1e-12)))
+                << "offset " + std::to_string(offset);
 
         // 22:30 and 23:10 share the local hour 23 at an offset of 30 minutes.
         std::vector<Candle> split, same;
@@ -205,16 +210,19 @@ TEST(StatisticsExamples, SeasonalZScoreScoresAgainstTheSameHour) {
         }
         EXPECT_TRUE(matches(run_candles("SeasonalZScore", {0}, split), want, near(1e-12))) << "two hours at offset 0";
         const auto merged = run_candles("SeasonalZScore", {0}, same);
-        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {30}, split), merged, near(1e-12))) << "one hour at offset 30";
+        EXPECT_TRUE(matches(run_candles("SeasonalZScore", {30}, split), merged, near(1e-12)))
+            << "one hour at offset 30";
         EXPECT_NE(merged.back(), want.back());
     }
 }
 
 TEST(StatisticsExamples, RegimeLabelRanksTheVolatility) {
     // Returns ln 2, ln 2, 0, 0: deviations 0, a, 0 over pairs; first label at close V + L.
-    EXPECT_TRUE(matches(run_closes("RegimeLabel", {2, 2}, {1, 2, 4, 4, 4, 4}), {NaN, NaN, NaN, 1, -1, 0})) << "RegimeLabel(2,2)";
+    EXPECT_TRUE(matches(run_closes("RegimeLabel", {2, 2}, {1, 2, 4, 4, 4, 4}), {NaN, NaN, NaN, 1, -1, 0}))
+        << "RegimeLabel(2,2)";
     // Non-positive closes are ignored, not read as returns.
-    EXPECT_TRUE(matches(run_closes("RegimeLabel", {2, 2}, {1, 0, 2, -1, 4, 4, 4}), {NaN, NaN, NaN, NaN, NaN, 1, -1})) << "RegimeLabel(2,2) with gaps";
+    EXPECT_TRUE(matches(run_closes("RegimeLabel", {2, 2}, {1, 0, 2, -1, 4, 4, 4}), {NaN, NaN, NaN, NaN, NaN, 1, -1}))
+        << "RegimeLabel(2,2) with gaps";
 }
 
 TEST(StatisticsWarmup, FirstValueAtWarmupPeriod) {

@@ -55,11 +55,14 @@ TEST(TrendDirectional, WilderSumsDiAndAdxByHand) {
         {{"Dx", {2}}, {NaN, NaN, 100, 100.0 / 3, 100 * 1.25 / 1.75}},
         {{"Adxr", {2}}, {NaN, NaN, NaN, NaN, (200.0 / 3 + 69.047619047619051) / 2}},
     };
-    for (const auto& k : cases) EXPECT_TRUE(matches(primary(collect(k.c, c)), k.want, near_scaled(1e-12))) << label(k.c);
+    for (const auto& k : cases)
+        EXPECT_TRUE(matches(primary(collect(k.c, c)), k.want, near_scaled(1e-12))) << label(k.c);
     const Rows adx = collect({"Adx", {2}}, c);
     EXPECT_TRUE(adx[2].empty());
-    EXPECT_TRUE(matches(adx[3], {50 / 4.15, 50 / 4.15, 100 / 4.15, 200.0 / 3}, near_scaled(1e-12))) << "Adx(2) candle 4";
-    EXPECT_TRUE(matches(adx[4], {25 / 4.075, 25 / 4.075, 150 / 4.075, 69.047619047619051}, near_scaled(1e-12))) << "Adx(2) candle 5";
+    EXPECT_TRUE(matches(adx[3], {50 / 4.15, 50 / 4.15, 100 / 4.15, 200.0 / 3}, near_scaled(1e-12)))
+        << "Adx(2) candle 4";
+    EXPECT_TRUE(matches(adx[4], {25 / 4.075, 25 / 4.075, 150 / 4.075, 69.047619047619051}, near_scaled(1e-12)))
+        << "Adx(2) candle 5";
 }
 
 TEST(TrendDirectional, EqualUpAndDownMovesCountNeither) {
@@ -119,7 +122,9 @@ TEST(TrendAroon, PositionsOfTheExtremesWithTiesToTheMostRecent) {
     EXPECT_TRUE(rows[2].empty());
     EXPECT_TRUE(matches(rows[3], {200.0 / 3, 200.0 / 3, 100}, near_scaled(1e-12))) << "candle 4";
     EXPECT_TRUE(matches(rows[4], {100, 100, 200.0 / 3}, near_scaled(1e-12))) << "candle 5";
-    EXPECT_TRUE(matches(primary(collect({"AroonOscillator", {3}}, c)), {NaN, NaN, NaN, 200.0 / 3 - 100, 100 - 200.0 / 3}, near_scaled(1e-12))) << "AroonOscillator(3)";
+    EXPECT_TRUE(matches(primary(collect({"AroonOscillator", {3}}, c)),
+                        {NaN, NaN, NaN, 200.0 / 3 - 100, 100 - 200.0 / 3}, near_scaled(1e-12)))
+        << "AroonOscillator(3)";
 }
 
 TEST(TrendVortex, MovementsOverTrueRanges) {
@@ -170,7 +175,8 @@ TEST(TrendOscillators, KnownValues) {
         {{"HeikinAshiOscillator", {1}}, {candle(10, 12, 9, 11), candle(11, 13, 10, 12)}, {0, 1}},
         {{"HeikinAshiOscillator", {2}}, {candle(10, 12, 9, 11), candle(11, 13, 10, 12)}, {NaN, 0.5}},
     };
-    for (const auto& k : cases) EXPECT_TRUE(matches(primary(collect(k.c, k.candles)), k.want, near_scaled(1e-12))) << label(k.c);
+    for (const auto& k : cases)
+        EXPECT_TRUE(matches(primary(collect(k.c, k.candles)), k.want, near_scaled(1e-12))) << label(k.c);
 }
 
 TEST(TrendOscillators, ElderRayAndGatorOutputs) {
@@ -206,7 +212,9 @@ TEST(TrendTtmSqueeze, BandsAndMomentum) {
         const Rows rows = collect({"TtmSqueeze", {3, 2, k_kc}}, c);
         EXPECT_TRUE(rows[1].empty());
         for (std::size_t i = 2; i < 5; ++i)
-            EXPECT_TRUE(matches(rows[i], {k_kc > 1 ? 1.0 : 0.0, k_kc > 1 ? 1.0 : 0.0, momentum[i - 2]}, near_scaled(1e-12))) << "TtmSqueeze k_kc " + std::to_string(k_kc) + " candle " + std::to_string(i + 1);
+            EXPECT_TRUE(
+                matches(rows[i], {k_kc > 1 ? 1.0 : 0.0, k_kc > 1 ? 1.0 : 0.0, momentum[i - 2]}, near_scaled(1e-12)))
+                << "TtmSqueeze k_kc " + std::to_string(k_kc) + " candle " + std::to_string(i + 1);
     }
 }
 
@@ -227,9 +235,12 @@ TEST(TrendWaveTrend, ChannelIndexSmoothed) {
     EXPECT_EQ(wt->warmup_period(), 5u);
     const Rows rows = collect(*wt, c);
     EXPECT_TRUE(rows[3].empty());
-    EXPECT_TRUE(matches(rows[4], {60.762373413207833, 60.762373413207833, 39.507202966766556}, near_scaled(1e-12))) << "candle 5";
-    EXPECT_TRUE(matches(rows[5], {64.73101011583816, 64.73101011583816, 62.746691764522993}, near_scaled(1e-12))) << "candle 6";
-    EXPECT_TRUE(matches(rows[6], {-1.094801380783732, -1.094801380783732, 31.818104367527212}, near_scaled(1e-12))) << "candle 7";
+    EXPECT_TRUE(matches(rows[4], {60.762373413207833, 60.762373413207833, 39.507202966766556}, near_scaled(1e-12)))
+        << "candle 5";
+    EXPECT_TRUE(matches(rows[5], {64.73101011583816, 64.73101011583816, 62.746691764522993}, near_scaled(1e-12)))
+        << "candle 6";
+    EXPECT_TRUE(matches(rows[6], {-1.094801380783732, -1.094801380783732, 31.818104367527212}, near_scaled(1e-12)))
+        << "candle 7";
     // A flat series has no deviation: the channel index is 0, not residue over residue.
     EXPECT_EQ(collect({"WaveTrend", {3, 2, 2}}, std::vector<Candle>(12, point(100.1))).back(),
               (std::vector<double>{0, 0, 0}));
@@ -239,10 +250,12 @@ TEST(TrendPivotReversal, CrossesOfTheLastPivots) {
     // Candle 2 is a pivot high (12) once candle 3 is in; candle 3 a pivot low (9.8) once candle 4 is.
     const std::vector<Candle> c{hlc(10, 9, 9.5),    hlc(12, 10, 11),  hlc(11, 9.8, 10),
                                 hlc(12.5, 11, 12.4), hlc(12.5, 9, 9.5), hlc(10, 9, 9.6)};
-    EXPECT_TRUE(matches(primary(collect({"PivotReversal", {1, 1}}, c)), {NaN, NaN, 0, 1, -1, 0}, near_scaled(1e-12))) << "PivotReversal(1,1)";
+    EXPECT_TRUE(matches(primary(collect({"PivotReversal", {1, 1}}, c)), {NaN, NaN, 0, 1, -1, 0}, near_scaled(1e-12)))
+        << "PivotReversal(1,1)";
     // Equal highs are no pivot.
     const std::vector<Candle> tie{hlc(10, 9, 9.5), hlc(12, 10, 11), hlc(12, 10, 10), hlc(13, 11, 12.5)};
-    EXPECT_TRUE(matches(primary(collect({"PivotReversal", {1, 1}}, tie)), {NaN, NaN, 0, 0}, near_scaled(1e-12))) << "equal highs";
+    EXPECT_TRUE(matches(primary(collect({"PivotReversal", {1, 1}}, tie)), {NaN, NaN, 0, 0}, near_scaled(1e-12)))
+        << "equal highs";
 }
 
 TEST(TrendLines, ThreeLineBreakAndNewPriceLines) {
@@ -251,11 +264,16 @@ TEST(TrendLines, ThreeLineBreakAndNewPriceLines) {
     for (double x : closes) c.push_back(point(x));
     // 11.5 is neither a new high nor below every line; 10.5 breaks below the lines 11, 12, 13;
     // 13.5 breaks above 13, 10.5, 9.
-    EXPECT_TRUE(matches(primary(collect({"ThreeLineBreak", {3}}, c)), {NaN, 1, 1, 1, 1, -1, -1, -1, 1}, near_scaled(1e-12))) << "ThreeLineBreak(3)";
-    EXPECT_TRUE(matches(primary(collect({"ThreeLineBreak", {3}}, {point(10), point(10), point(9)})), {NaN, NaN, -1}, near_scaled(1e-12))) << "no direction before a move";
+    EXPECT_TRUE(
+        matches(primary(collect({"ThreeLineBreak", {3}}, c)), {NaN, 1, 1, 1, 1, -1, -1, -1, 1}, near_scaled(1e-12)))
+        << "ThreeLineBreak(3)";
+    EXPECT_TRUE(matches(primary(collect({"ThreeLineBreak", {3}}, {point(10), point(10), point(9)})), {NaN, NaN, -1},
+                        near_scaled(1e-12)))
+        << "no direction before a move";
     std::vector<Candle> n;
     for (double x : {1, 2, 3, 3, 2, 1, 0}) n.push_back(point(x));
-    EXPECT_TRUE(matches(primary(collect({"NewPriceLines", {2}}, n)), {NaN, 0, -1, 0, 0, 1, 1}, near_scaled(1e-12))) << "NewPriceLines(2)";
+    EXPECT_TRUE(matches(primary(collect({"NewPriceLines", {2}}, n)), {NaN, 0, -1, 0, 0, 1, 1}, near_scaled(1e-12)))
+        << "NewPriceLines(2)";
 }
 
 // Windows whose candles have no bodies or only one kind give the documented values exactly,

@@ -290,10 +290,12 @@ const std::vector<Warmup> members{
 TEST(VolatilityExamples, DocumentedCases) {
     const double r = std::log(1.1);
     // Equal returns ln 1.1: no variance.
-    EXPECT_TRUE(matches(run_closes("HistoricalVolatility", {2, 252}, {100, 110, 121}), {NaN, NaN, 0})) << "HistoricalVolatility(2,252)";
+    EXPECT_TRUE(matches(run_closes("HistoricalVolatility", {2, 252}, {100, 110, 121}), {NaN, NaN, 0}))
+        << "HistoricalVolatility(2,252)";
     // The first EWMA value is |r|; a return whose square equals the variance leaves it untouched.
     EXPECT_TRUE(matches(run_closes("EwmaVolatility", {0.3}, {100, 110, 121}), {NaN, r, r})) << "EwmaVolatility(0.3)";
-    EXPECT_TRUE(matches(run_closes("EwmaVolatility", {0.5}, {100, 50}), {NaN, -std::log(0.5)})) << "EwmaVolatility(0.5)";
+    EXPECT_TRUE(matches(run_closes("EwmaVolatility", {0.5}, {100, 50}), {NaN, -std::log(0.5)}))
+        << "EwmaVolatility(0.5)";
     // GARCH starts at the long-run deviation whatever the first return, then takes that return.
     const double long_run = 0.01 / (1.0 - 0.1 - 0.8);
     for (double second : {101.0, 150.0}) {
@@ -303,29 +305,42 @@ TEST(VolatilityExamples, DocumentedCases) {
         EXPECT_DOUBLE_EQ(v[2], std::sqrt(0.8 * long_run + (0.01 + 0.1 * r1 * r1))) << second;
     }
     // Identical previous returns: no deviation, no jump.
-    EXPECT_TRUE(matches(run_closes("JumpIndicator", {3, 1}, {100, 100, 100, 100, 200}), {NaN, NaN, NaN, NaN, 0})) << "JumpIndicator(3,1)";
-    EXPECT_TRUE(matches(run_closes("JumpIndicator", {2, 1}, {100, 101, 100, 200, 100}), {NaN, NaN, NaN, 1, -1})) << "JumpIndicator(2,1)";
-    EXPECT_TRUE(matches(run_closes("RealizedVolatility", {2}, {100, 110, 121}), {NaN, NaN, std::sqrt(r * r + r * r)})) << "RealizedVolatility(2)";
-    EXPECT_TRUE(matches(run_closes("BipowerVariation", {2}, {100, 110, 99}), {NaN, NaN, 1.5707963267948966 * std::fabs(r * std::log(99.0 / 110.0))})) << "BipowerVariation(2)";
+    EXPECT_TRUE(matches(run_closes("JumpIndicator", {3, 1}, {100, 100, 100, 100, 200}), {NaN, NaN, NaN, NaN, 0}))
+        << "JumpIndicator(3,1)";
+    EXPECT_TRUE(matches(run_closes("JumpIndicator", {2, 1}, {100, 101, 100, 200, 100}), {NaN, NaN, NaN, 1, -1}))
+        << "JumpIndicator(2,1)";
+    EXPECT_TRUE(matches(run_closes("RealizedVolatility", {2}, {100, 110, 121}), {NaN, NaN, std::sqrt(r * r + r * r)}))
+        << "RealizedVolatility(2)";
+    EXPECT_TRUE(matches(run_closes("BipowerVariation", {2}, {100, 110, 99}),
+                        {NaN, NaN, 1.5707963267948966 * std::fabs(r * std::log(99.0 / 110.0))}))
+        << "BipowerVariation(2)";
     // Parkinson over one candle spanning a factor 2: ln2²/(4·ln 2) = ln 2 / 4.
-    EXPECT_TRUE(matches(run_candles("ParkinsonVolatility", {1, 1}, {candle(1.5, 2, 1, 1.5)}), {std::sqrt(std::log(2.0) / 4.0) * 100.0}, near_scaled(1e-9))) << "ParkinsonVolatility(1,1)";
+    EXPECT_TRUE(matches(run_candles("ParkinsonVolatility", {1, 1}, {candle(1.5, 2, 1, 1.5)}),
+                        {std::sqrt(std::log(2.0) / 4.0) * 100.0}, near_scaled(1e-9)))
+        << "ParkinsonVolatility(1,1)";
     // A candle with high = low contributes nothing.
-    EXPECT_TRUE(matches(run_candles("ParkinsonVolatility", {2, 252}, {candle(5, 5, 5, 5), candle(7, 7, 7, 7)}), {NaN, 0})) << "ParkinsonVolatility(2,252) flat";
+    EXPECT_TRUE(
+        matches(run_candles("ParkinsonVolatility", {2, 252}, {candle(5, 5, 5, 5), candle(7, 7, 7, 7)}), {NaN, 0}))
+        << "ParkinsonVolatility(2,252) flat";
     // Drawdowns −20 % and 0 %, then a window without drawdown.
-    EXPECT_TRUE(matches(run_closes("UlcerIndex", {2}, {10, 8, 8, 10}), {NaN, NaN, std::sqrt(200.0), 0})) << "UlcerIndex(2)";
-    EXPECT_TRUE(matches(run_candles("TrueRange", {}, {candle(10, 12, 9, 10), candle(14.5, 15, 14, 14.5)}), {3, 5})) << "TrueRange";
+    EXPECT_TRUE(matches(run_closes("UlcerIndex", {2}, {10, 8, 8, 10}), {NaN, NaN, std::sqrt(200.0), 0}))
+        << "UlcerIndex(2)";
+    EXPECT_TRUE(matches(run_candles("TrueRange", {}, {candle(10, 12, 9, 10), candle(14.5, 15, 14, 14.5)}), {3, 5}))
+        << "TrueRange";
     // N = 1: the first true range (from the second candle) seeds the average, which then follows
     // each range; every value divides by the average before its candle.
     const std::vector<Candle> ranges{candle(10, 11, 9, 10), candle(10, 11, 9, 10), candle(10, 12, 8, 10),
                                      candle(10, 10.5, 9.5, 10)};
     EXPECT_TRUE(matches(run_candles("VolatilityRatio", {1}, ranges), {NaN, NaN, 2, 0.25})) << "VolatilityRatio(1)";
     // Ranges 2, 2, 4: e = 2, 2, 4 with N = 1; change over one candle 0 then 100 %.
-    EXPECT_TRUE(matches(run_candles("ChaikinVolatility", {1, 1}, {ranges[0], ranges[1], ranges[2]}), {NaN, 0, 100})) << "ChaikinVolatility(1,1)";
+    EXPECT_TRUE(matches(run_candles("ChaikinVolatility", {1, 1}, {ranges[0], ranges[1], ranges[2]}), {NaN, 0, 100}))
+        << "ChaikinVolatility(1,1)";
 }
 
 TEST(VolatilityExamples, AgainstPlainComputation) {
     const auto candles = random_candles(70, walk);
-    for (const auto& m : referenced) EXPECT_TRUE(matches(primary(collect(m.c, candles)), m.ref(candles), near_scaled(1e-9))) << label(m.c);
+    for (const auto& m : referenced)
+        EXPECT_TRUE(matches(primary(collect(m.c, candles)), m.ref(candles), near_scaled(1e-9))) << label(m.c);
 }
 
 TEST(VolatilityExamples, UlcerIndexOverLongFallingWindows) {
@@ -357,7 +372,9 @@ TEST(VolatilityExamples, VolatilityConeRanksTheCurrentDeviation) {
         const double now = held.back();
         std::sort(held.begin(), held.end());
         const double below = static_cast<double>(std::count_if(held.begin(), held.end(), [&](double s) { return s <= now + 1e-12; }));
-        EXPECT_TRUE(matches(rows[i], {now, now, held[0], (held[1] + held[2]) / 2, held[3], 100.0 * below / 4.0}, near_scaled(1e-9))) << "VolatilityCone(3,4) step " + std::to_string(i + 1);
+        EXPECT_TRUE(matches(rows[i], {now, now, held[0], (held[1] + held[2]) / 2, held[3], 100.0 * below / 4.0},
+                            near_scaled(1e-9)))
+            << "VolatilityCone(3,4) step " + std::to_string(i + 1);
     }
     auto cone = make("VolatilityCone", {3, 4});
     ASSERT_TRUE(cone);
@@ -374,9 +391,11 @@ TEST(VolatilityExamples, AverageDailyRangeOverFinishedDays) {
         at(40, 40, 73 * hour),                        // day 4
     };
     // No value until a day has finished; then the mean of the finished days held (at most 2).
-    EXPECT_TRUE(matches(run_candles("AverageDailyRange", {2, 0}, candles), {NaN, NaN, 3, 2, 2, 3.5})) << "AverageDailyRange(2,0)";
+    EXPECT_TRUE(matches(run_candles("AverageDailyRange", {2, 0}, candles), {NaN, NaN, 3, 2, 2, 3.5}))
+        << "AverageDailyRange(2,0)";
     // Shifted two hours back, each day's first candle falls on the day before.
-    EXPECT_TRUE(matches(run_candles("AverageDailyRange", {2, -120}, candles), {NaN, 2, 2, 5.5, 7, 7})) << "AverageDailyRange(2,-120)";
+    EXPECT_TRUE(matches(run_candles("AverageDailyRange", {2, -120}, candles), {NaN, 2, 2, 5.5, 7, 7}))
+        << "AverageDailyRange(2,-120)";
     auto adr = make("AverageDailyRange", {2, 0});
     ASSERT_TRUE(adr);
     EXPECT_EQ(adr->warmup_period(), 2u);
@@ -485,7 +504,8 @@ TEST(VolatilityInputs, NonPositivePricesInArithmeticMembers) {
     const std::vector<Candle> cs{candle(1, 2, -1, 1), candle(0, 1, -1, 0), candle(0, 2, -1, 1)};
     EXPECT_TRUE(matches(run_candles("Natr", {1}, cs), {300, NaN, 300})) << "Natr(1)";
     // Drawdowns from a maximum of 0 count as 0; negative prices are prices.
-    EXPECT_TRUE(matches(run_closes("UlcerIndex", {2}, {0, -1, -1, -4}), {NaN, NaN, 0, std::sqrt(45000.0)})) << "UlcerIndex(2)";
+    EXPECT_TRUE(matches(run_closes("UlcerIndex", {2}, {0, -1, -1, -4}), {NaN, NaN, 0, std::sqrt(45000.0)}))
+        << "UlcerIndex(2)";
 }
 
 TEST(VolatilityInputs, FlatStretchesGiveExactValues) {
@@ -541,7 +561,8 @@ TEST(VolatilityInputs, FlatStretchesGiveExactValues) {
     std::vector<Candle> days;
     for (std::int64_t d = 0; d < 8; ++d) days.push_back(candle(100, d < 3 ? 107.3 : 100, 100, 100, 1, d * 86'400'000));
     const auto adr = primary(collect({"AverageDailyRange", {3, 0}}, days));
-    EXPECT_TRUE(matches(adr, {NaN, 7.3, 7.3, 7.3, 7.3 * 2 / 3, 7.3 / 3, 0, 0}, near_scaled(1e-9))) << "AverageDailyRange(3,0)";
+    EXPECT_TRUE(matches(adr, {NaN, 7.3, 7.3, 7.3, 7.3 * 2 / 3, 7.3 / 3, 0, 0}, near_scaled(1e-9)))
+        << "AverageDailyRange(3,0)";
     EXPECT_EQ(adr[6], 0.0);
     EXPECT_EQ(adr[7], 0.0);
 }

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "feed.hpp"
+#include "tests/cpp/support/indicator_support.hpp"
 
 using namespace ostrel;
 using namespace ostrel::testing;
@@ -14,51 +13,8 @@ using namespace ostrel::testing;
 namespace {
 
 // Positive prices with gaps between one close and the next open, and positive volumes.
-std::vector<Candle> random_candles(std::size_t n, unsigned seed = 11) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> step(-1.5, 1.5);
-    std::uniform_real_distribution<double> wick(0.0, 0.9);
-    std::uniform_real_distribution<double> volume(10.0, 1000.0);
-    std::vector<Candle> out;
-    double x = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = x + step(rng) * 0.3;
-        x += step(rng);
-        out.push_back(candle(open, std::max(open, x) + wick(rng), std::min(open, x) - wick(rng), x, volume(rng)));
-    }
-    return out;
-}
-
-// Every output of every step: the primary value, then the named outputs.
-std::vector<std::vector<double>> run_all(Indicator& ind, const std::vector<Candle>& candles) {
-    std::vector<std::vector<double>> out;
-    for (const Candle& c : candles) {
-        StepView s;
-        s.candle = c;
-        const auto v = ind.update(s);
-        std::vector<double> row{v.value_or(NaN)};
-        if (v)
-            for (const auto& [name, value] : ind.extra_outputs()) row.push_back(value);
-        out.push_back(row);
-    }
-    return out;
-}
-
-// Same values, NaN standing for "no value" on both sides.
-void expect_same(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_EQ(got[i], want[i]) << what << " step " << i + 1;
-    }
-}
-
-void expect_close(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(want[i])) EXPECT_TRUE(std::isnan(got[i])) << what << " step " << i + 1 << ": " << got[i];
-        else EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::fabs(want[i]))) << what << " step " << i + 1;
-    }
+Walk walk(unsigned seed = 11) {
+    return Walk{.seed = seed, .step = 1.5, .gap = 0.3, .wick_max = 0.9, .volume = Walk::Volume::Uniform};
 }
 
 // Plain references over series whose missing steps are NaN.
@@ -235,18 +191,13 @@ TEST(VolumeConstruction, Messages) {
         {{"DemandIndex", {16777216}}, "ok"},
         {{"Kvo", {1, 2}}, "ok"},
     };
-    for (const auto& r : rows) {
-        const std::string want =
-            r.detail == "ok" ? "ok" : "invalid parameters for indicator " + std::string(r.c.name) + ": " + r.detail;
-        EXPECT_EQ(create_error(r.c.name, r.c.params), want) << label(r.c);
-    }
+    for (const auto& r : rows) expect_creation(r.c, r.detail);
     // Every windowed member checks its window the same way.
     for (const char* name : {"EaseOfMovement", "ForceIndex", "TwiggsMoneyFlow", "Vzo", "Tsv", "BetterVolume",
                              "CandleVolume", "Equivolume"}) {
-        const std::string prefix = "invalid parameters for indicator " + std::string(name) + ": ";
-        EXPECT_EQ(create_error(name, {16777217}), prefix + too_long) << name;
-        EXPECT_EQ(create_error(name, {1e-20}), prefix + "period must be greater than zero") << name;
-        EXPECT_EQ(create_error(name, {16777216}), "ok") << name;
+        expect_creation({name, {16777217}}, too_long);
+        expect_creation({name, {1e-20}}, "period must be greater than zero");
+        expect_creation({name, {16777216}}, "ok");
     }
 }
 
@@ -282,7 +233,7 @@ const std::vector<std::pair<Case, std::size_t>> WARMUPS = {
 }  // namespace
 
 TEST(VolumeWarmup, FirstValueThenEveryCandle) {
-    const auto candles = random_candles(40);
+    const auto candles = random_candles(40, walk());
     for (const auto& [c, warmup] : WARMUPS) {
         auto ind = make(c.name, c.params);
         ASSERT_TRUE(ind) << label(c);
@@ -296,23 +247,15 @@ TEST(VolumeWarmup, FirstValueThenEveryCandle) {
 
 // Unusable candles between the valid ones give nothing and leave every later value as it was.
 TEST(VolumeSkipping, InvalidCandlesChangeNothing) {
-    const auto candles = random_candles(40, 3);
+    const auto candles = random_candles(40, walk(3));
     const std::vector<Candle> invalid = {
         candle(100, 101, 99, NaN, 50),   candle(100, 101, 99, 100, -1), candle(100, 99, 101, 100, 50),
         candle(100, 101, 99, 100, Inf),  candle(100, Inf, 99, 100, 50), candle(100, 101, 99, 102, 50),
     };
-    for (const auto& [c, warmup] : WARMUPS) {
-        auto plain = make(c.name, c.params);
-        auto mixed = make(c.name, c.params);
-        ASSERT_TRUE(plain && mixed) << label(c);
-        const auto want = run_all(*plain, candles);
-        for (std::size_t i = 0; i < candles.size(); ++i) {
-            for (const Candle& bad : invalid) EXPECT_TRUE(std::isnan(run_all(*mixed, {bad})[0][0])) << label(c);
-            const auto got = run_all(*mixed, {candles[i]})[0];
-            ASSERT_EQ(got.size(), want[i].size()) << label(c) << " step " << i + 1;
-            expect_same(got, want[i], label(c) + " step " + std::to_string(i + 1));
-        }
-    }
+    const auto mixed = with_unusable(candles, [&](std::size_t i) {
+        return i < candles.size() ? invalid : std::vector<Candle>{};
+    });
+    for (const auto& [c, warmup] : WARMUPS) expect_unusable_steps_change_nothing(c, mixed);
 }
 
 TEST(VolumeLines, KnownValues) {
@@ -354,7 +297,8 @@ TEST(VolumeLines, KnownValues) {
          {bar(10, 5), bar(10.4, 7), bar(11, 10), bar(10.8, 20), bar(10, 30), bar(10.5, 40)},
          {NaN, 0, 10, 30, 0, -40}},
     };
-    for (const auto& e : examples) expect_close(run_candles(e.c.name, e.c.params, e.candles), e.want, label(e.c));
+    for (const auto& e : examples)
+        EXPECT_TRUE(matches(run_candles(e.c.name, e.c.params, e.candles), e.want, near_scaled(1e-9))) << label(e.c);
 }
 
 // Ranges beyond the largest double still give the ratios their prices imply.
@@ -368,7 +312,7 @@ TEST(VolumeLines, HugeRanges) {
 
 // Cases against plain computations of their definitions over random candles.
 TEST(VolumeOscillators, MatchReferences) {
-    const auto cs = random_candles(120, 5);
+    const auto cs = random_candles(120, walk(5));
     const std::size_t n = 7;
     std::vector<double> force, emv{NaN}, signed_volume{NaN}, vol{NaN};
     force = per_change(cs, [](const Candle& c, const Candle& p) { return (c.close - p.close) * c.volume; });
@@ -398,7 +342,8 @@ TEST(VolumeOscillators, MatchReferences) {
         {{"DemandIndex", {7}}, demand_index(cs, n)},
         {{"Tsv", {7}}, tsv(cs, n)},
     };
-    for (const auto& [c, want] : refs) expect_close(run_candles(c.name, c.params, cs), want, label(c));
+    for (const auto& [c, want] : refs)
+        EXPECT_TRUE(matches(run_candles(c.name, c.params, cs), want, near_scaled(1e-9))) << label(c);
 }
 
 // The demand index compares each candle with the one before it, so it moves with the market.
@@ -418,7 +363,7 @@ TEST(VolumeOscillators, DemandIndexFollowsMoves) {
 
 // Windows without volume or without movement read their documented values, never residue.
 TEST(VolumeDegenerate, QuietWindows) {
-    auto cs = random_candles(30, 9);
+    auto cs = random_candles(30, walk(9));
     const std::size_t busy = cs.size();
     const double last_close = cs.back().close;
     for (int i = 0; i < 20; ++i) cs.push_back(candle(last_close, last_close + 1, last_close - 1, last_close, 0));
@@ -447,11 +392,11 @@ TEST(VolumeDegenerate, QuietWindows) {
     for (std::size_t i = busy + 5; i < cs.size(); ++i) EXPECT_EQ(di[i], di[busy + 4]) << "step " << i + 1;
 
     // Steady volumes: the averages are exactly equal.
-    std::vector<Candle> steady = random_candles(30, 4);
+    std::vector<Candle> steady = random_candles(30, walk(4));
     for (Candle& c : steady) c.volume = 0.1;
     EXPECT_EQ(run_candles("VolumeOscillator", {3, 10}, steady).back(), 0.0);
     // No volume from the start: the zero-volume fallbacks.
-    std::vector<Candle> empty = random_candles(30, 4);
+    std::vector<Candle> empty = random_candles(30, walk(4));
     for (Candle& c : empty) c.volume = 0.0;
     for (const Case& c : std::vector<Case>{{"VolumeOscillator", {3, 10}},
                                            {"TwiggsMoneyFlow", {5}},
@@ -467,14 +412,14 @@ TEST(VolumeDegenerate, QuietWindows) {
 // A zero-range candle at a turn leaves the Klinger accumulator at 0: the force is 0 there,
 // not a NaN that would stay in both averages.
 TEST(VolumeDegenerate, KvoZeroRanges) {
-    std::vector<Candle> cs = random_candles(20, 2);
+    std::vector<Candle> cs = random_candles(20, walk(2));
     cs.push_back(candle(50, 50, 50, 50, 100));
     cs.push_back(candle(60, 60, 60, 60, 100));
     cs.push_back(candle(40, 40, 40, 40, 100));
-    for (const Candle& c : random_candles(10, 8)) cs.push_back(c);
+    for (const Candle& c : random_candles(10, walk(8))) cs.push_back(c);
     const auto v = run_candles("Kvo", {3, 10}, cs);
     for (std::size_t i = 10; i < v.size(); ++i) EXPECT_TRUE(std::isfinite(v[i])) << "step " << i + 1;
-    expect_close(v, kvo(cs, 3, 10), "Kvo(3,10)");
+    EXPECT_TRUE(matches(v, kvo(cs, 3, 10), near_scaled(1e-9))) << "Kvo(3,10)";
 }
 
 // The trend is the sign of the hlc change, 0 included: an unchanged hlc is a change of trend
@@ -493,7 +438,8 @@ TEST(VolumeOscillators, KvoTrendAndAccumulation) {
         {{candle(10, 11, 9, 10), candle(11, 12, 10, 11), candle(10, 11, 9, 10), candle(8, 10, 6, 8)},
          {NaN, NaN, 0.0, -200.0 / 9.0}},
     };
-    for (const auto& e : examples) expect_close(run_candles("Kvo", {1, 2}, e.candles), e.want, "Kvo(1,2)");
+    for (const auto& e : examples)
+        EXPECT_TRUE(matches(run_candles("Kvo", {1, 2}, e.candles), e.want, near_scaled(1e-9))) << "Kvo(1,2)";
 }
 
 TEST(VolumeBars, BetterVolumeClasses) {
@@ -534,15 +480,15 @@ TEST(VolumeBars, NamedOutputs) {
         auto ind = make(name, {3});
         ASSERT_TRUE(ind);
         EXPECT_EQ(Names(ind->output_names().begin(), ind->output_names().end()), outputs) << name;
-        const auto rows = run_all(*ind, {candle(10, 12, 9, 11, 100), candle(11, 13, 10, 10, 200),
+        const auto rows = collect(*ind, {candle(10, 12, 9, 11, 100), candle(11, 13, 10, 10, 200),
                                          candle(10, 11, 8, 10.5, 300), candle(10, 11, 8, 10.5, 0)});
-        EXPECT_TRUE(std::isnan(rows[1][0])) << name;
+        EXPECT_TRUE(rows[1].empty()) << name;
         ASSERT_EQ(rows[2].size(), 3u) << name;
         const double span = std::string(name) == "CandleVolume" ? 0.5 : 3.0;
         EXPECT_EQ(rows[2], (std::vector<double>{span, span, 300.0 / 200.0})) << name;
         EXPECT_EQ(rows[3], (std::vector<double>{span, span, 0.0})) << name;
         // Equal volumes give a width of exactly 1; no volume at all a width of 0.
-        EXPECT_EQ(run_all(*make(name, {3}), std::vector<Candle>(5, bar(10, 0.1))).back().back(), 1.0) << name;
-        EXPECT_EQ(run_all(*make(name, {3}), std::vector<Candle>(5, bar(10, 0.0))).back().back(), 0.0) << name;
+        EXPECT_EQ(collect(*make(name, {3}), std::vector<Candle>(5, bar(10, 0.1))).back().back(), 1.0) << name;
+        EXPECT_EQ(collect(*make(name, {3}), std::vector<Candle>(5, bar(10, 0.0))).back().back(), 0.0) << name;
     }
 }

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -167,6 +166,21 @@ inline StepView step_of(const Candle& c) {
 }
 inline StepView step_of(double close) { return step_of(Candle{0, close, close, close, close, 0.0}); }
 
+// A reference per step for the pair members; nullopt is a step without one.
+using References = std::vector<std::optional<double>>;
+inline References references(const std::vector<double>& ys) { return {ys.begin(), ys.end()}; }
+
+// One step per close with its reference.
+inline std::vector<StepView> pair_steps(const std::vector<double>& closes, const References& refs) {
+    std::vector<StepView> steps;
+    for (std::size_t i = 0; i < closes.size(); ++i) {
+        StepView s = step_of(closes[i]);
+        s.reference = refs[i];
+        steps.push_back(s);
+    }
+    return steps;
+}
+
 // The step's row; a multi-output member's primary value must be its first named output.
 inline Row row_of(Indicator& ind, const StepView& step) {
     Row row;
@@ -236,6 +250,14 @@ inline std::vector<double> run_candles(std::string_view name, std::vector<double
     return ind ? run_candles(*ind, candles) : std::vector<double>{};
 }
 
+// The primary values of a pair member fed closes with their references.
+inline std::vector<double> run_pairs(Indicator& ind, const std::vector<double>& closes, const References& refs) {
+    return primary(collect(ind, pair_steps(closes, refs)));
+}
+inline std::vector<double> run_pairs(const Case& c, const std::vector<double>& closes, const References& refs) {
+    return primary(collect(c, pair_steps(closes, refs)));
+}
+
 // Index of the first step with a value, counted from 1 (0 when none).
 inline std::size_t first_value_at(const std::vector<double>& values) {
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -291,7 +313,8 @@ inline ::testing::AssertionResult matches(const std::vector<double>& got, const 
     std::size_t count = 0;
     for (std::size_t i = 0; i < want.size(); ++i) {
         if (value_matches(got[i], want[i], tol)) continue;
-        if (++count <= 8) bad << "\n  step " << i + 1 << ": got " << number_text(got[i]) << ", want " << number_text(want[i]);
+        if (++count <= 8)
+            bad << "\n  step " << i + 1 << ": got " << number_text(got[i]) << ", want " << number_text(want[i]);
     }
     if (count == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << count << " of " << want.size() << " values differ:" << bad.str();
@@ -304,7 +327,8 @@ inline ::testing::AssertionResult matches(const Rows& got, const Rows& want, Tol
     std::size_t count = 0;
     for (std::size_t i = 0; i < want.size(); ++i) {
         if (got[i].size() != want[i].size()) {
-            if (++count <= 8) bad << "\n  step " << i + 1 << ": " << got[i].size() << " outputs, want " << want[i].size();
+            if (++count <= 8)
+                bad << "\n  step " << i + 1 << ": " << got[i].size() << " outputs, want " << want[i].size();
             continue;
         }
         for (std::size_t j = 0; j < want[i].size(); ++j) {
@@ -362,7 +386,8 @@ void expect_unusable_steps_change_nothing(const Case& c, const MixedSteps<Step>&
             EXPECT_TRUE(got[i].empty()) << label(c) << ": unusable step " << i + 1 << " gave a value";
             continue;
         }
-        EXPECT_TRUE(matches(Rows{got[i]}, Rows{want[j]})) << label(c) << " step " << i + 1 << " (usable step " << j + 1 << ")";
+        EXPECT_TRUE(matches(Rows{got[i]}, Rows{want[j]}))
+            << label(c) << " step " << i + 1 << " (usable step " << j + 1 << ")";
         ++j;
     }
 }
