@@ -74,7 +74,7 @@ PyType_Spec column_spec = {
 };
 
 template <class T>
-PyObject* new_column(ModuleState* state, std::vector<T> values) {
+PyObject* make_column(ModuleState* state, std::vector<T> values) {
     auto owned = std::make_unique<OwnedVector<T>>(std::move(values));
     auto* type = reinterpret_cast<PyTypeObject*>(state->column_type);
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
@@ -83,83 +83,6 @@ PyObject* new_column(ModuleState* state, std::vector<T> values) {
     reinterpret_cast<PyColumn*>(self)->owned = owned.release();
     return self;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Reading the caller's column buffers in place.
-
-// Holds every buffer a build reads until it ends (the data stay valid while they are held).
-class Buffers {
-public:
-    Buffers() = default;
-    Buffers(const Buffers&) = delete;
-    Buffers& operator=(const Buffers&) = delete;
-    ~Buffers() {
-        for (Py_buffer& b : held_) PyBuffer_Release(&b);
-    }
-
-    // A contiguous one-dimensional buffer of `n` items (any n when n is npos) of the given item
-    // size; null with ValueError set (naming the column) otherwise.
-    template <class T>
-    const T* get(PyObject* obj, const char* column, std::string_view symbol, std::size_t n = npos) {
-        Py_buffer view;
-        if (PyObject_GetBuffer(obj, &view, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) < 0) {
-            PyErr_Clear();
-            fail(column, symbol, "must be a contiguous array");
-            return nullptr;
-        }
-        held_.push_back(view);
-        if (view.ndim > 1 || view.itemsize != static_cast<Py_ssize_t>(sizeof(T)) || !format_fits<T>(view.format)) {
-            fail(column, symbol, std::string("must be a one-dimensional ") + type_name<T>() + " array");
-            return nullptr;
-        }
-        const auto count = static_cast<std::size_t>(view.len / view.itemsize);
-        if (n != npos && count != n) {
-            fail(column, symbol,
-                 "has " + std::to_string(count) + " values where " + std::to_string(n) + " are expected");
-            return nullptr;
-        }
-        last_size_ = count;
-        static const T empty{};
-        return count == 0 ? &empty : static_cast<const T*>(view.buf);
-    }
-
-    std::size_t last_size() const { return last_size_; }
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-
-private:
-    template <class T>
-    static bool format_fits(const char* format) {
-        std::string_view f = format ? format : "B";
-        if (!f.empty() && (f[0] == '<' || f[0] == '=' || f[0] == '@')) f.remove_prefix(1);
-        if constexpr (std::is_same_v<T, double>) return f == "d";
-        else if constexpr (std::is_same_v<T, std::int64_t>) return f == "q" || f == "l";
-        else return f == "B" || f == "?" || f == "b";
-    }
-    template <class T>
-    static const char* type_name() {
-        if constexpr (std::is_same_v<T, double>) return "float64";
-        else if constexpr (std::is_same_v<T, std::int64_t>) return "int64";
-        else return "uint8";
-    }
-    static void fail(const char* column, std::string_view symbol, const std::string& what) {
-        std::string text = std::string("column '") + column + "'";
-        if (!symbol.empty()) text += " of symbol '" + std::string(symbol) + "'";
-        raise_value_error(text + " " + what);
-    }
-
-    std::vector<Py_buffer> held_;
-    std::size_t last_size_ = 0;
-};
-
-// One symbol's input: the candle columns read in place, the feeds as records.
-struct SymbolInput {
-    std::string symbol;
-    SeriesView view;
-    std::vector<DerivativesTick> derivs;
-    std::vector<OrderBook> books;
-    std::vector<std::vector<TradePrint>> trades;
-    std::vector<CrossSection> sections;
-};
 
 // Offsets of a CSR list column: n + 1 non-decreasing values from 0 to the item count.
 const std::int64_t* read_offsets(Buffers& buffers, PyObject* obj, const char* column, std::string_view symbol,
@@ -294,6 +217,8 @@ bool read_sections(Buffers& b, PyObject* obj, SymbolInput& in) {
     return true;
 }
 
+}  // namespace
+
 // (symbol, ts, open, high, low, close, volume, reference, derivs, books, trades, sections)
 bool read_symbol(Buffers& b, PyObject* item, SymbolInput& in) {
     if (!PyTuple_Check(item) || PyTuple_Size(item) != 12) {
@@ -330,18 +255,29 @@ bool read_symbol(Buffers& b, PyObject* item, SymbolInput& in) {
     return true;
 }
 
+PyObject* new_column(ModuleState* state, std::vector<double> values) { return make_column(state, std::move(values)); }
+PyObject* new_column(ModuleState* state, std::vector<std::int64_t> values) {
+    return make_column(state, std::move(values));
+}
+
+PyObject* string_tuple(const std::vector<std::string>& items, std::size_t first) {
+    PyObject* out = PyTuple_New(static_cast<Py_ssize_t>(items.size() - first));
+    if (!out) return nullptr;
+    for (std::size_t i = first; i < items.size(); ++i) {
+        PyObject* s = new_str(items[i]);
+        if (!s) {
+            Py_DECREF(out);
+            return nullptr;
+        }
+        PyTuple_SetItem(out, static_cast<Py_ssize_t>(i - first), s);
+    }
+    return out;
+}
+
+namespace {
+
 // ---------------------------------------------------------------------------------------------
 // _Features
-
-struct Engine {
-    FeatureSpec spec;
-    Plan plan;
-};
-
-struct PyFeatures {
-    PyObject_HEAD
-    Engine* engine;
-};
 
 PyObject* features_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     ModuleState* state = state_of_type(type);
@@ -378,20 +314,6 @@ void features_dealloc(PyObject* self) {
     auto free_fn = reinterpret_cast<freefunc>(PyType_GetSlot(type, Py_tp_free));
     free_fn(self);
     Py_DECREF(type);
-}
-
-PyObject* string_tuple(const std::vector<std::string>& items, std::size_t first = 0) {
-    PyObject* out = PyTuple_New(static_cast<Py_ssize_t>(items.size() - first));
-    if (!out) return nullptr;
-    for (std::size_t i = first; i < items.size(); ++i) {
-        PyObject* s = new_str(items[i]);
-        if (!s) {
-            Py_DECREF(out);
-            return nullptr;
-        }
-        PyTuple_SetItem(out, static_cast<Py_ssize_t>(i - first), s);
-    }
-    return out;
 }
 
 PyObject* features_columns(PyObject* self, void*) {
@@ -464,7 +386,7 @@ PyObject* features_build(PyObject* self, PyObject* args, PyObject* kwargs) {
             store::FrameSymbol& fs = frame->symbols[s];
             PyObject* steps = Py_None;
             if (!fs.steps.empty()) {
-                steps = new_column(state, std::vector<std::int64_t>(fs.steps.begin(), fs.steps.end()));
+                steps = make_column(state, std::vector<std::int64_t>(fs.steps.begin(), fs.steps.end()));
                 if (!steps) {
                     Py_DECREF(rows);
                     return nullptr;
@@ -481,7 +403,7 @@ PyObject* features_build(PyObject* self, PyObject* args, PyObject* kwargs) {
             PyTuple_SetItem(rows, static_cast<Py_ssize_t>(s), item);
         }
         PyObject* columns = string_tuple(frame->columns);
-        PyObject* data = columns ? new_column(state, std::move(frame->data)) : nullptr;
+        PyObject* data = columns ? make_column(state, std::move(frame->data)) : nullptr;
         if (!data) {
             Py_XDECREF(columns);
             Py_DECREF(rows);

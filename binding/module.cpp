@@ -321,7 +321,7 @@ int module_exec(PyObject* module) {
     if (state->feature_store_type == nullptr) return -1;
     if (PyModule_AddObjectRef(module, "FeatureStore", state->feature_store_type) < 0) return -1;
 
-    if (add_columnar_types(module, state) < 0) return -1;
+    if (add_columnar_types(module, state) < 0 || add_stream_type(module, state) < 0) return -1;
 
     // Private here; the package re-exports it as ostrel_feature_store.StoreFault.
     return PyModule_AddObjectRef(module, "_StoreFault", state->store_fault);

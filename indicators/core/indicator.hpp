@@ -121,6 +121,8 @@ public:
     virtual std::optional<double> update(const StepView& step) = 0;
     // Named outputs of the latest update that returned a value; empty for single-output members.
     virtual NamedOutputs extra_outputs() const = 0;
+    // The same values without names or allocation, in output order.
+    virtual std::span<const double> last_outputs() const = 0;
     virtual std::size_t warmup_period() const = 0;
 
     virtual InputKind input_kind() const = 0;
@@ -213,6 +215,7 @@ public:
     std::size_t warmup_period() const override { return typed_.warmup_period(); }
     InputKind input_kind() const override { return kind; }
     std::size_t output_count() const override { return width; }
+    std::span<const double> last_outputs() const override { return {last_.data(), width}; }
 
     void run(const SeriesView& s, std::span<double* const> columns) override {
         const std::size_t used = std::min(columns.size(), 1 + width);

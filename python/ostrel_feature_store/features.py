@@ -80,17 +80,17 @@ class Features:
         result = self._native.build([b.native() for b in batches], _threads(threads), labels_only)
         return _frames.assemble(batches, result, output)
 
-    def stream(self, threads=None):
-        """A live stream of this spec's feature rows, one push at a time."""
+    def stream(self, threads=None, *, history=True):
+        """A live stream of this spec's feature rows, one push at a time (see :class:`Stream`)."""
         from .stream import Stream
 
-        return Stream(self, threads=threads)
+        return Stream(self, threads=threads, history=history)
 
-    def stream_from(self, snapshot: bytes):
-        """A stream restored from `Stream.snapshot()` of a stream of the same spec."""
+    def stream_from(self, snapshot: bytes, threads=None):
+        """A stream restored from ``Stream.snapshot()`` of a stream of the same spec."""
         from .stream import Stream
 
-        return Stream.restore(self, snapshot)
+        return Stream.restore(self, snapshot, threads=threads)
 
     def __repr__(self):
         return f"Features({len(self._native.columns)} columns)"
