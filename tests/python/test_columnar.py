@@ -208,6 +208,17 @@ def test_contiguous_inputs_are_read_in_place():
     assert batch.columns["close"].__array_interface__["data"][0] == buffer_address
 
 
+def test_value_columns_come_back_without_a_copy(columnar):
+    frame, _ = columnar
+    out = Features(market.spec(features=DEFINED[:4])).build(frame)
+    values = out.to_numpy()
+    assert values.flags.f_contiguous
+    owner = values
+    while getattr(owner, "base", None) is not None:
+        owner = owner.base
+    assert type(owner).__name__ == "_Column"  # the engine's own result buffer
+
+
 SPEC = {"universe": ["A"], "features": [{"kind": "indicator", "name": "Sma", "params": [2]}]}
 
 
