@@ -92,5 +92,9 @@ class Features:
 
         return Stream.restore(self, snapshot, threads=threads)
 
+    def __reduce__(self):
+        # The native spec is rebuilt from its text, so Features travel to worker processes.
+        return (Features, (self._text,))
+
     def __repr__(self):
         return f"Features({len(self._native.columns)} columns)"
