@@ -120,6 +120,16 @@ def test_labels_equal_the_labels_command(universe, columnar):
     assert_same_frame(got, json.loads(pushed_store(spec, universe).command('{"cmd":"labels"}')))
 
 
+class ArrowStream:
+    """Any object that offers the Arrow C stream interface and nothing else."""
+
+    def __init__(self, table):
+        self._table = table
+
+    def __arrow_c_stream__(self, requested_schema=None):
+        return self._table.__arrow_c_stream__(requested_schema)
+
+
 def test_input_forms_give_one_frame(universe, columnar):
     spec = market.spec(features=[f for f in DEFINED if f.get("kind") == "price" or f.get("name") in
                                  ("Sma", "Rsi", "BollingerBands", "Beta", "FundingRate")], labels=market.LABELS)
@@ -134,6 +144,7 @@ def test_input_forms_give_one_frame(universe, columnar):
         "reader": pa.Table.from_pandas(frame, preserve_index=False).to_reader(max_chunksize=97),
         "interleaved": shuffled,
         "categorical": frame.astype({"symbol": "category"}),
+        "arrow stream": ArrowStream(pa.Table.from_pandas(frame, preserve_index=False)),
     }
     try:
         import polars as pl
