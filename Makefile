@@ -13,14 +13,23 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j2
 
-# The main job: a feature frame built by the Python package over the bundled candles.
-demo: build
-	PYTHONPATH=$(abspath $(BUILD))/python $(PYTHON) examples/demo.py data/sample_candles.csv
+# The main job: the command line builds a Parquet feature frame over the bundled sample data
+# (four symbols with reference, derivatives, order books, trades and a market cross-section),
+# prints its size and time, and charts one symbol.
+FEATURES = PYTHONPATH=$(abspath $(BUILD))/python $(VENV)/bin/python -m ostrel_feature_store
+DEMO_INPUTS = data/candles --books data/books.parquet --trades data/trades.parquet --sections data/sections.parquet
 
-# pytest, and pandas for the frame tests, in the project's own venv; installed once.
-$(VENV)/.ostrel-deps:
+demo: build pydeps
+	mkdir -p $(BUILD)/demo
+	$(FEATURES) build data/spec.json $(DEMO_INPUTS) -o $(BUILD)/demo/features.parquet
+	$(FEATURES) plot data/spec.json $(DEMO_INPUTS) --symbol BTC --last 240 -o $(BUILD)/demo/BTC.png
+
+# What the tests and the demo import, in the project's own venv; installed again when this file changes.
+PYDEPS = pytest numpy pandas pyarrow polars matplotlib tqdm
+
+$(VENV)/.ostrel-deps: Makefile
 	$(PYTHON) -m venv $(VENV)
-	$(VENV)/bin/python -m pip install -q --disable-pip-version-check pytest pandas
+	$(VENV)/bin/python -m pip install -q --disable-pip-version-check $(PYDEPS)
 	touch $@
 
 pydeps: $(VENV)/.ostrel-deps
