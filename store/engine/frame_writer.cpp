@@ -1,6 +1,8 @@
 #include "store/engine/frame_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "store/engine/number_text.hpp"
 #include "store/json/json_writer.hpp"
@@ -9,11 +11,44 @@ namespace ostrel::store {
 
 namespace {
 
-void append_int(std::string& out, std::int64_t v) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, end);
-}
+// A text written through a raw pointer: each row asks once for room for its longest form,
+// so values go in without a per-byte size check, and growth never zero-fills.
+class TextBuffer {
+ public:
+    explicit TextBuffer(std::size_t estimate) { grow(estimate); }
+
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+        return p_;
+    }
+    void advance_to(char* p) { p_ = p; }
+    void append(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        p_ += s.size();
+    }
+    void append(char c) { *room(1) = c, ++p_; }
+
+    std::string take() {
+        text_.resize(static_cast<std::size_t>(p_ - text_.data()));
+        return std::move(text_);
+    }
+
+ private:
+    void grow(std::size_t n) {
+        const std::size_t used = static_cast<std::size_t>(p_ - text_.data());
+        const std::size_t size = std::max(text_.size() * 2, used + n);
+        // The new bytes are left unwritten: they are written before take() or cut off by it.
+        text_.resize_and_overwrite(size, [](char*, std::size_t k) { return k; });
+        p_ = text_.data() + used;
+        end_ = text_.data() + text_.size();
+    }
+
+    std::string text_;
+    char* p_ = text_.data();
+    char* end_ = p_;
+};
+
+char* put_int(char* p, std::int64_t v) { return std::to_chars(p, p + 24, v).ptr; }
 
 // RFC 4180: a field holding a comma, quote, CR or LF is quoted with inner quotes doubled.
 void append_csv_field(std::string& out, std::string_view field) {
@@ -31,75 +66,94 @@ void append_csv_field(std::string& out, std::string_view field) {
 
 std::size_t width_of(const FeatureFrame& f) { return f.columns.size(); }
 
+// Room for one row of values, each with its separator.
+std::size_t row_room(std::size_t width) { return 8 + width * (max_number_text + 1); }
+
 }  // namespace
 
 std::string write_json(const FeatureFrame& frame) {
     const std::size_t width = width_of(frame);
-    std::string out;
-    out.reserve(64 + frame.rows * (32 + width * 12));
-    out += "{\"columns\":[";
+    TextBuffer out(64 + frame.rows * (48 + width * 14));
+    std::string head = "{\"columns\":[";
     for (std::size_t c = 0; c < width; ++c) {
-        if (c) out += ',';
-        json::append_string(out, frame.columns[c]);
+        if (c) head += ',';
+        json::append_string(head, frame.columns[c]);
     }
-    out += "],\"index\":[";
+    head += "],\"index\":[";
+    out.append(head);
     std::size_t r = 0;
-    std::string symbol;
+    std::string prefix;
     for (const FrameSymbol& s : frame.symbols) {
-        symbol.clear();
-        json::append_string(symbol, s.symbol);
+        prefix = "{\"symbol\":";
+        json::append_string(prefix, s.symbol);
+        prefix += ",\"ts\":";
         for (std::size_t k = 0; k < s.rows; ++k, ++r) {
-            if (r) out += ',';
-            out += "{\"symbol\":";
-            out += symbol;
-            out += ",\"ts\":";
-            append_int(out, frame.ts[r]);
-            out += '}';
+            char* p = out.room(prefix.size() + 32);
+            if (r) *p++ = ',';
+            std::memcpy(p, prefix.data(), prefix.size());
+            p = put_int(p + prefix.size(), frame.ts[r]);
+            *p++ = '}';
+            out.advance_to(p);
         }
     }
-    out += "],\"data\":[";
-    for (std::size_t r = 0; r < frame.rows; ++r) {
-        if (r) out += ',';
-        out += '[';
+    out.append("],\"data\":[");
+    const double* data = frame.data.data();
+    const std::size_t rows = frame.rows;
+    for (std::size_t r = 0; r < rows; ++r) {
+        char* p = out.room(row_room(width));
+        if (r) *p++ = ',';
+        *p++ = '[';
         for (std::size_t c = 0; c < width; ++c) {
-            if (c) out += ',';
-            if (!append_number_text(out, frame.data[c * frame.rows + r])) out += "null";
+            if (c) *p++ = ',';
+            char* end = write_number_text(p, data[c * rows + r]);
+            if (end == p) {
+                std::memcpy(p, "null", 4);
+                end = p + 4;
+            }
+            p = end;
         }
-        out += ']';
+        *p++ = ']';
+        out.advance_to(p);
     }
-    out += "],\"rows\":";
-    append_int(out, static_cast<std::int64_t>(frame.rows));
-    out += '}';
-    return out;
+    char* p = out.room(40);
+    std::memcpy(p, "],\"rows\":", 9);
+    p = put_int(p + 9, static_cast<std::int64_t>(rows));
+    *p++ = '}';
+    out.advance_to(p);
+    return out.take();
 }
 
 std::string write_csv(const FeatureFrame& frame) {
     const std::size_t width = width_of(frame);
-    std::string out;
-    out.reserve(64 + frame.rows * (24 + width * 12));
-    out += "symbol,ts";
+    TextBuffer out(64 + frame.rows * (32 + width * 13));
+    std::string head = "symbol,ts";
     for (const std::string& name : frame.columns) {
-        out += ',';
-        append_csv_field(out, name);
+        head += ',';
+        append_csv_field(head, name);
     }
-    out += '\n';
+    head += '\n';
+    out.append(head);
+    const double* data = frame.data.data();
+    const std::size_t rows = frame.rows;
     std::size_t r = 0;
     std::string symbol;
     for (const FrameSymbol& s : frame.symbols) {
         symbol.clear();
         append_csv_field(symbol, s.symbol);
+        symbol += ',';
         for (std::size_t k = 0; k < s.rows; ++k, ++r) {
-            out += symbol;
-            out += ',';
-            append_int(out, frame.ts[r]);
+            char* p = out.room(symbol.size() + 32 + row_room(width));
+            std::memcpy(p, symbol.data(), symbol.size());
+            p = put_int(p + symbol.size(), frame.ts[r]);
             for (std::size_t c = 0; c < width; ++c) {
-                out += ',';
-                append_number_text(out, frame.data[c * frame.rows + r]);
+                *p++ = ',';
+                p = write_number_text(p, data[c * rows + r]);
             }
-            out += '\n';
+            *p++ = '\n';
+            out.advance_to(p);
         }
     }
-    return out;
+    return out.take();
 }
 
 }  // namespace ostrel::store
