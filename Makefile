@@ -25,7 +25,7 @@ demo: build pydeps
 	$(FEATURES) plot data/spec.json $(DEMO_INPUTS) --symbol BTC --last 240 -o $(BUILD)/demo/BTC.png
 
 # What the tests and the demo import, in the project's own venv; installed again when this file changes.
-PYDEPS = pytest numpy pandas pyarrow polars matplotlib tqdm
+PYDEPS = pytest numpy pandas pyarrow polars matplotlib tqdm "dask[dataframe,distributed]"
 
 $(VENV)/.ostrel-deps: Makefile
 	$(PYTHON) -m venv $(VENV)
