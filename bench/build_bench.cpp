@@ -1,8 +1,10 @@
 // One build of 1,000,000 candles through the store: reading the command, evaluating the
-// common indicator set, writing the frame. Also times triple-barrier labels.
+// common indicator set, writing the frame; then the writers alone on a 15-column frame.
+// Also times triple-barrier labels.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "store/engine/build.hpp"
 #include "store/engine/frame_writer.hpp"
 #include "store/engine/labels.hpp"
+#include "store/documents/batch_text.hpp"
 #include "store/documents/feature_spec.hpp"
 #include "store/documents/input_documents.hpp"
 #include "store/json/json_reader.hpp"
@@ -22,6 +25,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 std::string candles_json(std::size_t n) {
     std::mt19937_64 rng(5);
@@ -75,12 +84,13 @@ int main(int argc, char** argv) {
     auto spec = read_spec_text("{\"universe\":[\"A\"],\"features\":[" + features + "]}");
     if (!spec) return std::puts(spec.error().text().c_str()), 1;
 
-    const std::string text = "{\"A\":" + candles_json(n) + "}";
+    // The command's text as the store reads it: straight from the text in this plain shape.
+    const std::string text = "{\"cmd\":\"build_batch\",\"data\":{\"A\":" + candles_json(n) + "}}";
     auto t = Clock::now();
-    json::ParseResult parsed = json::parse(text);
-    auto series = read_series_map(*parsed.document.root());
+    auto command = read_batch_command(text);
     const double reading = seconds_since(t);
-    if (!series) return std::puts(series.error().c_str()), 1;
+    if (!command) return std::puts("the command did not read as a plain build_batch"), 1;
+    const SeriesMap* series = &*command->data;
 
     t = Clock::now();
     auto frame = build(*spec, *series);
@@ -98,7 +108,28 @@ int main(int argc, char** argv) {
     std::printf("  evaluating %.3f s (%4.1f%%)\n", evaluating, 100 * evaluating / total);
     std::printf("  writing    %.3f s (%4.1f%%, %.1f MB)\n", writing, 100 * writing / total, json_text.size() / 1e6);
 
+    // The writers alone, best of three rounds of CPU time each (other jobs on a shared machine
+    // do not count), on the frame widened to 15 columns by the candles' own fields.
     const auto& candles = series->begin()->second.candles;
+    FeatureFrame wide = *frame;
+    for (auto field : {&Candle::open, &Candle::high, &Candle::low, &Candle::close, &Candle::volume}) {
+        wide.columns.push_back("candle field");
+        for (std::size_t r = 0; r < wide.rows; ++r) wide.data.push_back(candles[r].*field);
+    }
+    std::printf("frame: %zu rows, %zu columns\n", wide.rows, wide.columns.size());
+    for (const bool csv : {false, true}) {
+        double best = 1e300;
+        std::size_t bytes = 0;
+        for (int round = 0; round < 3; ++round) {
+            const double start = cpu_seconds();
+            const std::string out = csv ? write_csv(wide) : write_json(wide);
+            best = std::min(best, cpu_seconds() - start);
+            bytes = out.size();
+        }
+        std::printf("  write_%s %.3f s, %.1f MB, %.0f MB/s\n", csv ? "csv " : "json", best, bytes / 1e6,
+                    bytes / 1e6 / best);
+    }
+
     bench_triple_barrier("random walk", candles, 1000);
     std::vector<Candle> flat(n, Candle{0, 100, 100, 100, 100, 1});
     bench_triple_barrier("flat series", flat, 1000);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,14 +27,21 @@ std::string slow(double v) {
     return out;
 }
 
+// CPU time of this thread: other jobs on a shared machine do not count.
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 template <class F>
 double ns_per_value(const std::vector<double>& values, F f) {
     double best = 1e300;
     for (int round = 0; round < 5; ++round) {
         std::size_t bytes = 0;
-        const auto t = Clock::now();
+        const double t = cpu_seconds();
         for (double v : values) bytes += f(v);
-        const double s = std::chrono::duration<double>(Clock::now() - t).count();
+        const double s = cpu_seconds() - t;
         if (bytes == 0) std::puts("");
         best = std::min(best, s * 1e9 / static_cast<double>(values.size()));
     }

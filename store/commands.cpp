@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "store/documents/batch_text.hpp"
 #include "store/engine/build.hpp"
 #include "store/engine/frame_writer.hpp"
 #include "store/engine/plan.hpp"
@@ -36,16 +37,23 @@ std::expected<std::string, StoreError> read_symbol(const Value& cmd) {
     return std::string(v->as_string());
 }
 
-std::expected<OutputFormat, StoreError> resolve_format(const Value& cmd, const FeatureSpec& spec) {
+// `requested` is the `format` field when it is a string.
+std::expected<OutputFormat, StoreError> resolve_format(std::optional<std::string_view> requested,
+                                                       const FeatureSpec& spec) {
     OutputFormat format = spec.output;
-    if (const Value* v = field(cmd, "format"); v && v->is_string()) {
-        if (v->as_string() == "json") format = OutputFormat::Json;
-        else if (v->as_string() == "csv") format = OutputFormat::Csv;
-        else return std::unexpected(StoreError::output("unsupported format over FFI: " + std::string(v->as_string())));
+    if (requested) {
+        if (*requested == "json") format = OutputFormat::Json;
+        else if (*requested == "csv") format = OutputFormat::Csv;
+        else return std::unexpected(StoreError::output("unsupported format over FFI: " + std::string(*requested)));
     }
     if (format == OutputFormat::Arrow || format == OutputFormat::Parquet)
         return std::unexpected(StoreError::output("use CLI/native API for parquet"));
     return format;
+}
+
+std::expected<OutputFormat, StoreError> resolve_format(const Value& cmd, const FeatureSpec& spec) {
+    const Value* v = field(cmd, "format");
+    return resolve_format(v && v->is_string() ? std::optional(v->as_string()) : std::nullopt, spec);
 }
 
 Response build_and_write(const FeatureSpec& spec, const SeriesMap& series, OutputFormat format) {
@@ -122,6 +130,18 @@ Response cmd_set_spec(Store& store, const Value& cmd) {
     return std::string(OK);
 }
 
+// The same two commands read straight from their text (the values are those of the document
+// path, and a command in this shape cannot fail before its handler's last step).
+Response run_batch(Store& store, BatchCommand& cmd) {
+    if (cmd.cmd == "push_batch") {
+        store.push_candles(std::string(*cmd.symbol), *cmd.candles);
+        return std::string(OK);
+    }
+    auto format = resolve_format(cmd.format, store.spec());
+    if (!format) return std::unexpected(std::move(format.error()));
+    return build_and_write(store.spec(), *cmd.data, *format);
+}
+
 struct Command {
     std::string_view name;
     Response (*handler)(Store&, const Value&);
@@ -135,6 +155,7 @@ constexpr Command commands[] = {
 }  // namespace
 
 std::expected<std::string, StoreError> Store::command(std::string_view text) {
+    if (auto batch = read_batch_command(text)) return run_batch(*this, *batch);
     json::ParseResult parsed = json::parse(text);
     if (parsed.error) return std::unexpected(StoreError::parse(parsed.error->text()));
     const Value& root = *parsed.document.root();

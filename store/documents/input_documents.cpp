@@ -33,6 +33,60 @@ constexpr auto candle_desc = doc::describe_struct<Candle, 6>(
                             {"close", true, true, f64_field<Candle, &Candle::close>},
                             {"volume", true, true, f64_field<Candle, &Candle::volume>}}});
 
+// Plain candles skip the field tables: an object with exactly the six keys, each once, or an
+// array of the six values. Anything else goes through the tables, which give any message.
+bool read_plain_f64(const Value& v, double& out) {
+    switch (v.kind()) {
+        case json::Kind::u64: out = static_cast<double>(v.as_u64()); return true;
+        case json::Kind::i64: out = static_cast<double>(v.as_i64()); return true;
+        case json::Kind::f64: out = v.as_f64(); return true;
+        default: return false;
+    }
+}
+
+bool read_plain_ts(const Value& v, std::int64_t& out) {
+    if (v.kind() == json::Kind::i64) out = v.as_i64();
+    else if (v.kind() == json::Kind::u64 && v.as_u64() <= static_cast<std::uint64_t>(INT64_MAX))
+        out = static_cast<std::int64_t>(v.as_u64());
+    else return false;
+    return true;
+}
+
+bool read_plain_candle(const Value& v, Candle& c) {
+    if (v.incomplete()) return false;
+    if (v.is_array()) {
+        const auto e = v.elements();
+        return e.size() == 6 && read_plain_ts(e[0], c.ts) && read_plain_f64(e[1], c.open) &&
+               read_plain_f64(e[2], c.high) && read_plain_f64(e[3], c.low) && read_plain_f64(e[4], c.close) &&
+               read_plain_f64(e[5], c.volume);
+    }
+    if (!v.is_object() || v.size() != 6) return false;
+    unsigned seen = 0;
+    for (const json::Member m : v.members()) {
+        const std::string_view key = m.key.as_string();
+        int f = -1;
+        bool ok = false;
+        if (key == "ts") f = 0, ok = read_plain_ts(*m.value, c.ts);
+        else if (key == "open") f = 1, ok = read_plain_f64(*m.value, c.open);
+        else if (key == "high") f = 2, ok = read_plain_f64(*m.value, c.high);
+        else if (key == "low") f = 3, ok = read_plain_f64(*m.value, c.low);
+        else if (key == "close") f = 4, ok = read_plain_f64(*m.value, c.close);
+        else if (key == "volume") f = 5, ok = read_plain_f64(*m.value, c.volume);
+        if (!ok || (seen >> f & 1)) return false;
+        seen |= 1u << f;
+    }
+    return true;
+}
+
+Status read_candle_record(const Ctx& c, const Value& v, Candle& out) {
+    if (read_plain_candle(v, out)) return std::nullopt;
+    return doc::read_struct(c, v, candle_desc, out);
+}
+
+Status read_candle_list(const Ctx& c, const Value& v, std::vector<Candle>& out) {
+    return doc::read_seq(c, v, out, read_candle_record);
+}
+
 constexpr auto trade_desc = doc::describe_struct<TradePrint, 4>(
     "struct TradePrint",
     {{{"price", true, true, f64_field<TradePrint, &TradePrint::price>},
@@ -135,10 +189,10 @@ Status read_optional_list(const Ctx& c, const Value& v, std::optional<std::vecto
 constexpr auto series_desc = doc::describe_struct<SymbolSeries, 6>(
     "struct SeriesDoc",
     {{{"candles", true, true,
-       [](const Ctx& c, const Value& v, SymbolSeries& r) { return read_record_list<Candle, candle_desc>(c, v, r.candles); }},
+       [](const Ctx& c, const Value& v, SymbolSeries& r) { return read_candle_list(c, v, r.candles); }},
       {"reference", false, true,
        [](const Ctx& c, const Value& v, SymbolSeries& r) {
-           return read_optional_list(c, v, r.reference, read_record_list<Candle, candle_desc>);
+           return read_optional_list(c, v, r.reference, read_candle_list);
        }},
       {"derivs", false, true,
        [](const Ctx& c, const Value& v, SymbolSeries& r) {
@@ -169,12 +223,12 @@ std::expected<T, std::string> finish(Status status, T value) {
 
 std::expected<Candle, std::string> read_candle(const Value& v) {
     Candle c;
-    return finish(doc::read_struct(Ctx{}, v, candle_desc, c), c);
+    return finish(read_candle_record(Ctx{}, v, c), c);
 }
 
 std::expected<std::vector<Candle>, std::string> read_candles(const Value& v) {
     std::vector<Candle> out;
-    Status s = read_record_list<Candle, candle_desc>(Ctx{}, v, out);
+    Status s = read_candle_list(Ctx{}, v, out);
     return finish(std::move(s), std::move(out));
 }
 
@@ -187,7 +241,7 @@ std::expected<StepFeeds, std::string> read_step_feeds(const Value& v) {
 std::expected<SymbolSeries, std::string> read_symbol_input(const Value& v) {
     SymbolSeries series;
     // First shape: a bare candle array; then the series document; the reasons are not reported.
-    if (v.is_array() && !read_record_list<Candle, candle_desc>(Ctx{}, v, series.candles)) return series;
+    if (v.is_array() && !read_candle_list(Ctx{}, v, series.candles)) return series;
     series = SymbolSeries{};
     if (!doc::read_struct(Ctx{}, v, series_desc, series)) return series;
     return std::unexpected(std::string("data did not match any variant of untagged enum SymbolInputDoc"));

@@ -1,5 +1,7 @@
 #include "store/json/json_reader.hpp"
 
+#include "store/json/json_number.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -96,36 +98,6 @@ int hex_value(char c) noexcept {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-constexpr std::array<double, 23> exact_powers = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Called only when the correctly rounded value is not representable: decides
-// whether the decimal is huge (overflow) or tiny (underflow to zero).
-bool decimal_is_huge(const char* p, const char* end) noexcept {
-  if (*p == '-') ++p;
-  std::int64_t int_digits = 0;
-  std::int64_t first_nonzero = -1;
-  std::int64_t index = 0;
-  for (; p != end && is_digit(*p); ++p, ++index, ++int_digits) {
-    if (first_nonzero < 0 && *p != '0') first_nonzero = index;
-  }
-  if (p != end && *p == '.') {
-    for (++p; p != end && is_digit(*p); ++p, ++index) {
-      if (first_nonzero < 0 && *p != '0') first_nonzero = index;
-    }
-  }
-  std::int64_t exponent = 0;
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    for (; p != end; ++p) exponent = std::min<std::int64_t>(exponent * 10 + (*p - '0'), 1'000'000'000'000);
-    if (negative) exponent = -exponent;
-  }
-  return first_nonzero >= 0 && int_digits - first_nonzero - 1 + exponent > 0;
 }
 
 }  // namespace
@@ -423,113 +395,15 @@ class Reader {
 
   bool number() {
     const char* begin = p_;
-    const bool negative = *p_ == '-';
-    if (negative && ++p_ == end_) return fail(ErrorCode::eof_while_parsing_value, end_);
-
-    // Up to 19 significant digits fit the mantissa exactly.
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    bool exact = true;  // every digit is in mantissa
-    if (*p_ == '0') {
-      ++p_;
-      if (p_ != end_ && is_digit(*p_)) return fail(ErrorCode::invalid_number, p_ + 1);
-    } else if (is_digit(*p_)) {
-      for (; p_ != end_ && is_digit(*p_); ++p_) {
-        if (digits < 19) {
-          mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p_ - '0');
-          ++digits;
-        } else {
-          exact = false;
-          digits = std::min(digits + 1, 21);  // only 20 matters below
-        }
-      }
-    } else {
-      return fail(ErrorCode::invalid_number, p_ + 1);
-    }
-    const int int_digits = digits;
-
-    std::int64_t exponent = 0;
-    bool is_float = false;
-    if (p_ != end_ && *p_ == '.') {
-      is_float = true;
-      if (++p_ == end_) return fail(ErrorCode::eof_while_parsing_value, end_);
-      if (!is_digit(*p_)) return fail(ErrorCode::invalid_number, p_ + 1);
-      for (; p_ != end_ && is_digit(*p_); ++p_) {
-        if (mantissa == 0 && *p_ == '0') {
-          --exponent;  // leading zeros of a fraction cost no mantissa digit
-        } else if (digits < 19) {
-          mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p_ - '0');
-          ++digits;
-          --exponent;
-        } else {
-          exact = false;
-        }
-      }
-    }
-    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-      is_float = true;
-      if (++p_ == end_) return fail(ErrorCode::eof_while_parsing_value, end_);
-      bool exp_negative = false;
-      if (*p_ == '+' || *p_ == '-') {
-        exp_negative = *p_ == '-';
-        if (++p_ == end_) return fail(ErrorCode::eof_while_parsing_value, end_);
-      }
-      if (!is_digit(*p_)) return fail(ErrorCode::invalid_number, p_ + 1);
-      std::int64_t e = 0;
-      for (; p_ != end_ && is_digit(*p_); ++p_) e = std::min<std::int64_t>(e * 10 + (*p_ - '0'), 1'000'000'000);
-      exponent += exp_negative ? -e : e;
-    }
-
+    NumberToken token;
+    if (const NumberError e = scan_number(p_, end_, token); e.at) return fail(e.code, e.at);
     Value::Data data;
-    if (!is_float) {
-      if (exact || int_digits == 20) {
-        std::uint64_t value = mantissa;
-        bool fits = exact;
-        if (!exact) {
-          // The 20th digit: fits when mantissa * 10 + d <= 2^64 - 1.
-          constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
-          const auto d = static_cast<std::uint64_t>(p_[-1] - '0');
-          fits = mantissa < limit || (mantissa == limit && d <= 5);
-          value = mantissa * 10 + d;
-        }
-        if (fits && !negative) {
-          data.u = value;
-          push(data, Kind::u64, 0, begin, p_);
-          return true;
-        }
-        // "-0" reads as the float negative zero, like any other number that is not a
-        // representable negative integer.
-        if (fits && value == 0) {
-          data.f = -0.0;
-          push(data, Kind::f64, 0, begin, p_);
-          return true;
-        }
-        if (fits && value <= std::uint64_t{1} << 63) {
-          data.i = static_cast<std::int64_t>(~value + 1);
-          push(data, Kind::i64, 0, begin, p_);
-          return true;
-        }
-      }
-    } else if (exact && mantissa <= std::uint64_t{1} << 53 && exponent >= -22 && exponent <= 22) {
-      // Both operands are exact doubles, so one operation rounds correctly.
-      double d = static_cast<double>(mantissa);
-      d = exponent < 0 ? d / exact_powers[static_cast<std::size_t>(-exponent)]
-                       : d * exact_powers[static_cast<std::size_t>(exponent)];
-      data.f = negative ? -d : d;
-      push(data, Kind::f64, 0, begin, p_);
-      return true;
+    switch (token.kind) {
+      case Kind::u64: data.u = token.u; break;
+      case Kind::i64: data.i = token.i; break;
+      default: data.f = token.f; break;
     }
-
-    double d = 0.0;
-    const auto [ptr, ec] = std::from_chars(begin, p_, d);
-    if (ec == std::errc::result_out_of_range) {
-      if (decimal_is_huge(begin, p_)) return fail(ErrorCode::number_out_of_range, p_);
-      d = negative ? -0.0 : 0.0;
-    } else if (ec != std::errc{} || ptr != p_) {
-      return fail(ErrorCode::invalid_number, p_);  // unreachable for validated text
-    }
-    data.f = d;
-    push(data, Kind::f64, 0, begin, p_);
+    push(data, token.kind, 0, begin, p_);
     return true;
   }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -369,6 +370,38 @@ TEST(JsonReader, ConvertsNumbersToDouble) {
   EXPECT_EQ(e[0].to_f64(), 18446744073709551616.0);
   EXPECT_EQ(e[1].to_f64(), -3.0);
   EXPECT_EQ(e[2].to_f64(), 0.5);
+}
+
+// Numbers with room after them are read eight digits at a time, near the end of the text one
+// digit at a time: both give the same values and the same errors.
+TEST(JsonReader, NumbersReadAlikeWhereverTheyStand) {
+  const auto outcome = [](const std::string& text) {
+    const auto result = json::parse(text);
+    if (result.error) return result.error->text();
+    std::string out;
+    dump(*result.document.root(), out);
+    return out;
+  };
+  std::vector<std::string> numbers = {
+      "0", "-0", "1", "-1", "12345678", "123456789", "1234567890123456", "12345678901234567",
+      "9223372036854775808", "-9223372036854775808", "-9223372036854775809", "18446744073709551615",
+      "18446744073709551616", "0.5", "-0.0", "0.000", "1.5e3", "1.", "-", "01", "-01", "1.e5", "00.5",
+      "12345678.12345678", "1234567890123456.123", "1234567890.123456789", "0.1234567890123456789",
+      "0.0000000000000001", "9007199254740993.0", "9007199254740993", "9007199254740992.5",
+      "1.7976931348623157e308", "1e400", "-1e-400", "123456789012345678901234567890", "1x", "1.5x",
+      "12345678a", "1234567812345678.", "-.5", "1.5E+2", "7.00000000", "-12.34e", "99999999.99999999"};
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 200000; ++i) {
+    std::string t = (rng() & 3) == 0 ? "-" : "";
+    const int whole = 1 + static_cast<int>(rng() % 18), part = static_cast<int>(rng() % 19);
+    for (int k = 0; k < whole; ++k) t += static_cast<char>('0' + rng() % 10);
+    if (part) t += '.';
+    for (int k = 0; k < part; ++k) t += static_cast<char>('0' + rng() % 10);
+    if (rng() % 8 == 0) t += "e" + std::to_string(static_cast<int>(rng() % 40) - 20);
+    numbers.push_back(t);
+  }
+  const std::string room(40, ' ');
+  for (const std::string& n : numbers) ASSERT_EQ(outcome("[" + n + room + "]"), outcome("[" + n + "]")) << n;
 }
 
 TEST(JsonPosition, FromOffset) {
