@@ -1,5 +1,7 @@
 #include "store/engine/number_text.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -66,12 +68,19 @@ char* put_text(char* out, const std::string& text) {
     return out + text.size();
 }
 
+char* write_general_w(char* out, double w);
+
 // The general path: rounding through the library and shortest round-trip digits.
 char* write_general(char* out, double v) {
     const double q = v / 1e-8;
     if (!std::isfinite(q)) return put_text(out, shortest_positional(v));  // already whole
     const double w = std::round(q) * 1e-8;
     if (!std::isfinite(w)) return out;
+    return write_general_w(out, w);
+}
+
+// The text of w, already rounded to eight decimals.
+char* write_general_w(char* out, double w) {
     // Whole values below 2^53: the shortest round-trip text is the integer itself.
     if (std::fabs(w) < 9007199254740992.0 && w == std::trunc(w)) {
         if (std::signbit(w)) *out++ = '-';
@@ -84,6 +93,55 @@ char* write_general(char* out, double v) {
         if (ec == std::errc{}) return end;
     }
     return put_text(out, shortest_positional(w));
+}
+
+constexpr std::uint64_t powers_of_ten[19] = {
+    1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+    1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+    100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL};
+
+// Shortest positional text of w, 1/16 <= |w| < 2^26, when no decimal of eight places reads
+// back as w: exact integer arithmetic on the interval of reals that read as w. With p
+// decimals the candidates are the integers N in [lo * 10^p, hi * 10^p] (in units of
+// 2^(e-2), where w = m * 2^e); 17 significant digits always have one, fewer may too.
+char* write_long_fraction(char* out, double w) {
+    using u128 = unsigned __int128;
+    const auto bits = std::bit_cast<std::uint64_t>(w);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    const int e = static_cast<int>(bits >> 52 & 0x7FF) - 1075;
+    const unsigned shift = static_cast<unsigned>(2 - e);  // 29 to 58 in this range
+    const bool even = (m & 1) == 0;                       // ties read as the even neighbour
+    const u128 lo = 4 * m - (m == std::uint64_t{1} << 52 ? 1 : 2), hi = 4 * m + 2;
+    const u128 mask = (u128{1} << shift) - 1;
+    // [first, last] of the candidates with p decimals; empty when first > last.
+    const auto candidates = [&](int p, u128& first, u128& last) {
+        const u128 a = lo * powers_of_ten[p], b = hi * powers_of_ten[p];
+        first = (a >> shift) + ((a & mask) != 0 || !even);
+        last = (b >> shift) - ((b & mask) == 0 && !even);
+        return first <= last;
+    };
+    const double magnitude = std::fabs(w);
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    const int int_digits = whole ? digit_count(whole) : magnitude >= 0.1 ? 0 : -1;
+    int p = 17 - int_digits;
+    u128 first, last;
+    if (!candidates(p, first, last)) return write_general_w(out, w);  // not reached
+    for (u128 f, l; p > 9 && candidates(p - 1, f, l); first = f, last = l) --p;
+    // The candidate nearest w, ties to even.
+    const u128 x = u128{4 * m} * powers_of_ten[p];
+    u128 n = x >> shift;
+    const u128 rest = x & mask, half = u128{1} << (shift - 1);
+    if (rest > half || (rest == half && (n & 1))) ++n;
+    n = std::clamp(n, first, last);
+    if (std::signbit(w)) *out++ = '-';
+    out = put_uint(out, whole);
+    *out++ = '.';
+    auto fraction = static_cast<std::uint64_t>(n - u128{whole} * powers_of_ten[p]);
+    int i = p;
+    for (; i >= 2; i -= 2, fraction /= 100) put_pair(out + i - 2, static_cast<std::uint32_t>(fraction % 100));
+    if (i == 1) out[0] = static_cast<char>('0' + fraction);
+    return out + p;
 }
 
 }  // namespace
@@ -112,6 +170,8 @@ char* write_number_text(char* out, double v) {
             while (end[-1] == '0') --end;
             return end;
         }
+        const double w = r * 1e-8;
+        if (std::fabs(w) >= 0.0625) return write_long_fraction(out, w);
     }
     return write_general(out, v);
 }
