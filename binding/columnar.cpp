@@ -371,7 +371,8 @@ PyObject* features_build(PyObject* self, PyObject* args, PyObject* kwargs) {
         std::exception_ptr failure;
         Py_BEGIN_ALLOW_THREADS
         try {
-            frame = store::evaluate_frame(engine.spec, engine.plan, series, std::max(1u, threads), labels_only != 0);
+            frame = store::evaluate_frame(engine.spec, engine.plan, series, std::max(1u, threads), labels_only != 0,
+                                          false);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -34,6 +34,33 @@ public:
 
     std::size_t warmup_period() const { return moments_.period(); }
 
+    void run_batch(const SeriesView& s, BatchOutput<4>& out) {
+        std::size_t i = 0;
+        for (; i < s.size && !moments_.full(); ++i) out.put(i, update(s.close[i]));
+        if (i == s.size) return;
+        const auto primary = out.primary_column(), upper = out.value_column(0), middle = out.value_column(1),
+                   lower = out.value_column(2), stddev = out.value_column(3);
+        const double k = k_;
+        AnchoredMoments::Full m = moments_.full_state();
+        for (; i < s.size; ++i) {
+            const double x = s.close[i];
+            if (!std::isfinite(x)) [[unlikely]] {
+                out.skip(i);
+                continue;
+            }
+            m.push(x);
+            const double mean = m.mean();
+            const double sigma = std::sqrt(m.variance());
+            const double width = k * sigma;
+            primary.set(i, mean + width);
+            upper.set(i, mean + width);
+            middle.set(i, mean);
+            lower.set(i, mean - width);
+            stddev.set(i, sigma);
+        }
+        moments_.store(m);
+    }
+
 private:
     BollingerBands(std::uint64_t n, double k) : moments_(n), k_(k) {}
 

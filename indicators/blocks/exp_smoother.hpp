@@ -40,6 +40,19 @@ public:
     // Meaningful once seeded.
     double value() const { return value_; }
 
+    // A seeded smoother held in locals by a batch kernel: push on finite inputs.
+    struct Seeded {
+        double alpha;
+        double one_minus_alpha;
+        double value;
+        double push(double x) {
+            if (x != value) value = std::fma(alpha, x, one_minus_alpha * value);
+            return value;
+        }
+    };
+    Seeded seeded_state() const { return {alpha_, one_minus_alpha_, value_}; }
+    void store(const Seeded& s) { value_ = s.value; }
+
 private:
     // Kept out of line so that the per-step path stays small enough to inline; true once seeded.
     [[gnu::noinline]] bool seed(double x) {

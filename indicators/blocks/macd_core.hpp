@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 
 #include "indicators/blocks/exp_smoother.hpp"
@@ -49,6 +50,9 @@ public:
         return static_cast<std::size_t>(fast_.period() > slow_.period() ? fast_.period() : slow_.period());
     }
 
+    ExpSmoother& fast() { return fast_; }
+    ExpSmoother& slow() { return slow_; }
+
 private:
     ExpSmoother fast_;
     ExpSmoother slow_;
@@ -72,6 +76,7 @@ public:
     }
 
     std::uint64_t period() const { return signal_.period(); }
+    ExpSmoother& smoother() { return signal_; }
 
 private:
     ExpSmoother signal_;
@@ -100,6 +105,40 @@ public:
 
     std::size_t warmup_period() const {
         return spread_.warmup_period() + static_cast<std::size_t>(signal_.period()) - 1;
+    }
+
+    void run_batch(const SeriesView& s, BatchOutput<3>& out) {
+        std::size_t i = 0;
+        for (; i < s.size && !signal_.smoother().seeded(); ++i) out.put(i, push(s.close[i]));
+        if (i == s.size) return;
+        run_kernel([&, i](auto) OSTREL_KERNEL {
+            constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+            const auto primary = out.primary_column(), line_col = out.value_column(0),
+                       signal_col = out.value_column(1), histogram_col = out.value_column(2);
+            const double* close = s.close;
+            const std::size_t n = s.size;
+            ExpSmoother::Seeded fast = spread_.fast().seeded_state(), slow = spread_.slow().seeded_state(),
+                                signal = signal_.smoother().seeded_state();
+            for (std::size_t j = i; j < n; ++j) {
+                const double x = close[j];
+                double line = nan, sig = nan, histogram = nan;
+                if (std::isfinite(x)) [[likely]] {
+                    const double l = fast.push(x) - slow.push(x);
+                    if (std::isfinite(l)) [[likely]] {
+                        line = l;
+                        sig = signal.push(l);
+                        histogram = l - sig;
+                    }
+                }
+                primary.set(j, line);
+                line_col.set(j, line);
+                signal_col.set(j, sig);
+                histogram_col.set(j, histogram);
+            }
+            spread_.fast().store(fast);
+            spread_.slow().store(slow);
+            signal_.smoother().store(signal);
+        });
     }
 
 private:

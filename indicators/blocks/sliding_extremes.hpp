@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,28 @@ public:
     // Meaningful once a value has been pushed.
     double highest() const { return highs_.front().value; }
     double lowest() const { return lows_.front().value; }
+    std::uint64_t count() const { return count_; }
+
+    // For batch kernels, once full: the window's pairs, oldest first. Only deque entries can
+    // still be an extreme, so the others read −∞ (highs) and +∞ (lows).
+    void window(double* highs, double* lows) const {
+        const std::uint64_t first = count_ - period_;
+        for (std::uint64_t j = 0; j < period_; ++j) {
+            highs[j] = -std::numeric_limits<double>::infinity();
+            lows[j] = std::numeric_limits<double>::infinity();
+        }
+        highs_.for_each([&](const Entry& e) { highs[e.index - first] = e.value; });
+        lows_.for_each([&](const Entry& e) { lows[e.index - first] = e.value; });
+    }
+    // Sets the state that pushes up to a total of `count` (≥ period) leave, from the last
+    // `period` pairs (oldest first; −∞/+∞ where a pair cannot be an extreme): what the deques
+    // keep depends only on the window.
+    void restore(std::uint64_t count, const double* highs, const double* lows) {
+        highs_.clear();
+        lows_.clear();
+        count_ = count - period_;
+        for (std::uint64_t j = 0; j < period_; ++j) push(highs[j], lows[j]);
+    }
 
 private:
     struct Entry {
@@ -56,6 +79,14 @@ private:
             --size_;
         }
         void pop_back() { --size_; }
+        void clear() {
+            head_ = 0;
+            size_ = 0;
+        }
+        template <class F>
+        void for_each(F&& f) const {
+            for (std::size_t i = 0; i < size_; ++i) f(buf_[slot(i)]);
+        }
         void push_back(Entry e, std::uint64_t capacity) {
             if (size_ == buf_.size()) grow(capacity);
             buf_[slot(size_)] = e;

@@ -20,8 +20,8 @@ public:
     double push(double high, double low, double close) {
         double tr = high - low;
         if (has_prev_) {
-            tr = std::fmax(tr, std::fabs(high - prev_close_));
-            tr = std::fmax(tr, std::fabs(low - prev_close_));
+            tr = max_ignoring_nan(tr, std::fabs(high - prev_close_));
+            tr = max_ignoring_nan(tr, std::fabs(low - prev_close_));
         }
         prev_close_ = close;
         has_prev_ = true;
@@ -35,8 +35,18 @@ public:
     bool has_previous() const { return has_prev_; }
     // Meaningful once a candle has been pushed.
     double previous_close() const { return prev_close_; }
+    // For batch kernels, which take the ranges of many candles at once.
+    void set_previous_close(double close) {
+        prev_close_ = close;
+        has_prev_ = true;
+    }
 
 private:
+    // fmax spelled out, inlined and the same on every platform: a NaN operand is ignored, and
+    // of equal values (+0 and −0) the first is kept, as the C library's does. Which range is
+    // the widest is a coin flip, so the comparison must not become a branch.
+    static double max_ignoring_nan(double a, double b) { return std::isnan(a) ? b : larger_of(a, b); }
+
     double prev_close_ = 0.0;
     bool has_prev_ = false;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <optional>
 
 #include "indicators/core/period.hpp"
@@ -63,6 +64,41 @@ public:
     double value() const { return value_; }
     double avg_gain() const { return avg_gain_; }
     double avg_loss() const { return avg_loss_; }
+
+    void run_batch(const SeriesView& s, BatchOutput<0>& out) {
+        std::size_t i = 0;
+        for (; i < s.size && !seeded_; ++i) out.put(i, push(s.close[i]));
+        if (i == s.size) return;
+        run_kernel([&, i](auto) OSTREL_KERNEL {
+            const auto col = out.value_column(0);
+            const double* close = s.close;
+            const std::size_t n = s.size;
+            const double n_minus_one = n_minus_one_, inv_n = inv_n_;
+            double prev = prev_, gain_avg = avg_gain_, loss_avg = avg_loss_, value = value_;
+            for (std::size_t j = i; j < n; ++j) {
+                const double x = close[j];
+                const double d = x - prev;
+                // A non-finite x gives a non-finite d; either way the step is ignored.
+                if (!std::isfinite(d)) [[unlikely]] {
+                    col.set(j, std::numeric_limits<double>::quiet_NaN());
+                    continue;
+                }
+                prev = x;
+                // d > 0 ? d : 0 and d < 0 ? −d : 0, without a branch on a coin flip.
+                const double gain = larger_of(0.0, d);
+                const double loss = larger_of(0.0, -d);
+                if (gain != gain_avg) gain_avg = std::fma(gain_avg, n_minus_one, gain) * inv_n;
+                if (loss != loss_avg) loss_avg = std::fma(loss_avg, n_minus_one, loss) * inv_n;
+                const double sum = gain_avg + loss_avg;
+                value = sum == 0.0 ? 50.0 : gain_avg * 100.0 / sum;
+                col.set(j, value);
+            }
+            prev_ = prev;
+            avg_gain_ = gain_avg;
+            avg_loss_ = loss_avg;
+            value_ = value;
+        });
+    }
 
 private:
     [[gnu::noinline]] bool seed(double gain, double loss) {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "indicators/core/batch.hpp"
 #include "indicators/core/core_error.hpp"
 #include "indicators/core/records.hpp"
 
@@ -217,9 +218,16 @@ public:
     std::size_t output_count() const override { return width; }
     std::span<const double> last_outputs() const override { return {last_.data(), width}; }
 
+    // A typed member may bring its own batch kernel, `run_batch(series, BatchOutput&)`, that
+    // gives the same values and leaves the member in the same state as the steps would.
     void run(const SeriesView& s, std::span<double* const> columns) override {
         const std::size_t used = std::min(columns.size(), 1 + width);
-        run_steps(s.size, columns, used, [&](std::size_t i) { return feed_series(s, i); });
+        if constexpr (requires(BatchOutput<width>& out) { typed_.run_batch(s, out); }) {
+            BatchOutput<width> out(columns.first(used));
+            typed_.run_batch(s, out);
+        } else {
+            run_steps(s.size, columns, used, [&](std::size_t i) { return feed_series(s, i); });
+        }
     }
 
     T& typed() { return typed_; }

@@ -40,6 +40,10 @@ public:
         return total / static_cast<double>(sum_.period());
     }
 
+    // For batch kernels: the running sum, and the flat run kept beside it.
+    RunningSum& running_sum() { return sum_; }
+    FlatRun& flat_run() { return flat_; }
+
 private:
     RunningSum sum_;
     FlatRun flat_;

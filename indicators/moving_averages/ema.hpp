@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <expected>
 #include <optional>
 
@@ -22,6 +24,23 @@ public:
     std::optional<double> update(double x) { return smoother_.push(x); }
 
     std::size_t warmup_period() const { return smoother_.period(); }
+
+    void run_batch(const SeriesView& s, BatchOutput<0>& out) {
+        std::size_t i = 0;
+        for (; i < s.size && !smoother_.seeded(); ++i) out.put(i, update(s.close[i]));
+        if (i == s.size) return;
+        run_kernel([&, i](auto) OSTREL_KERNEL {
+            const auto col = out.value_column(0);
+            const double* close = s.close;
+            const std::size_t n = s.size;
+            ExpSmoother::Seeded e = smoother_.seeded_state();
+            for (std::size_t j = i; j < n; ++j) {
+                const double x = close[j];
+                col.set(j, std::isfinite(x) ? e.push(x) : std::numeric_limits<double>::quiet_NaN());
+            }
+            smoother_.store(e);
+        });
+    }
 
 private:
     explicit Ema(std::uint64_t n) : smoother_(n) {}

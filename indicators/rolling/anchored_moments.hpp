@@ -56,8 +56,96 @@ public:
     double s2() const { return flat() ? 0.0 : s2_; }
     const RingWindow<double>& window() const { return window_; }
 
+    // A full window's state held in locals by a batch kernel: the same steps as push on
+    // finite inputs; `store` hands it back.
+    class Full {
+    public:
+        void push(double x) {
+            const double old = slots_[head_];
+            slots_[head_] = x;
+            head_ = head_ + 1 == capacity_ ? 0 : head_ + 1;
+            const double d_old = old - anchor_;
+            s1_ -= d_old;
+            s2_ -= d_old * d_old;
+            const double d = x - anchor_;
+            s1_ += d;
+            s2_ += d * d;
+            flat_.push(x);
+            if (++pushes_ >= capacity_) [[unlikely]] reanchor();
+        }
+        bool flat() const { return flat_.covers(capacity_); }
+        double mean() const { return flat() ? flat_.value() : anchor_ + s1_ / n_; }
+        double variance() const {
+            if (flat()) return 0.0;
+            const double m = s1_ / n_;
+            return std::max(0.0, s2_ / n_ - m * m);
+        }
+
+    private:
+        friend class AnchoredMoments;
+        Full(const AnchoredMoments& m, double* slots)
+            : slots_(slots),
+              capacity_(m.window_.capacity()),
+              head_(m.window_.head()),
+              pushes_(m.pushes_since_reanchor_),
+              anchor_(*m.anchor_),
+              s1_(m.s1_),
+              s2_(m.s2_),
+              flat_(m.flat_),
+              n_(static_cast<double>(m.window_.capacity())) {}
+
+        void reanchor() {
+            const Sums r = AnchoredMoments::reanchored(slots_, capacity_, head_);
+            anchor_ = r.anchor;
+            s1_ = r.s1;
+            s2_ = r.s2;
+            pushes_ = 0;
+        }
+
+        double* slots_;
+        std::size_t capacity_;
+        std::size_t head_;
+        std::size_t pushes_;
+        double anchor_;
+        double s1_;
+        double s2_;
+        FlatRun flat_;
+        double n_;
+    };
+
+    // Of a full window.
+    Full full_state() { return Full(*this, window_.slots()); }
+    void store(const Full& f) {
+        window_.set_head(f.head_);
+        pushes_since_reanchor_ = f.pushes_;
+        anchor_ = f.anchor_;
+        s1_ = f.s1_;
+        s2_ = f.s2_;
+        flat_ = f.flat_;
+    }
+
 private:
     double n() const { return static_cast<double>(window_.size()); }
+
+    struct Sums {
+        double anchor, s1, s2;
+    };
+    // reanchor() of a full ring, oldest first from `head`.
+    [[gnu::noinline]] static Sums reanchored(const double* slots, std::size_t capacity, std::size_t head) {
+        double total = 0.0;
+        for (std::size_t i = head; i < capacity; ++i) total = total + slots[i];
+        for (std::size_t i = 0; i < head; ++i) total = total + slots[i];
+        const double a = total / static_cast<double>(capacity);
+        double s1 = 0.0, s2 = 0.0;
+        auto add = [&](double v) {
+            const double d = v - a;
+            s1 += d;
+            s2 += d * d;
+        };
+        for (std::size_t i = head; i < capacity; ++i) add(slots[i]);
+        for (std::size_t i = 0; i < head; ++i) add(slots[i]);
+        return {a, s1, s2};
+    }
 
     void reanchor() {
         const double a = window_.fold(0.0, [](double acc, double v) { return acc + v; }) / n();

@@ -9,8 +9,11 @@ namespace ostrel {
 // to be flat in constant time and its statistics can be reported exactly.
 class FlatRun {
 public:
+    // Without a branch: whether an input repeats the last one can be a coin flip (a flow
+    // that is zero on every falling step), and a mispredicted branch costs more than the
+    // arithmetic.
     void push(double x) {
-        run_ = x == last_ ? run_ + 1 : 1;
+        run_ = (run_ & (std::size_t{0} - static_cast<std::size_t>(x == last_))) + 1;
         last_ = x;
     }
     bool covers(std::size_t n) const { return run_ >= n; }

@@ -52,6 +52,12 @@ public:
         return acc;
     }
 
+    // For batch kernels on a full window: its storage, of `capacity` slots, and the slot of
+    // the oldest element; a kernel that replaces elements in place hands the slot back.
+    T* slots() { return data_.data(); }
+    std::size_t head() const { return head_; }
+    void set_head(std::size_t head) { head_ = head; }
+
 private:
     // Filling is rare next to steady-state pushes; kept out of line so push inlines.
     [[gnu::noinline]] void append(const T& x) {

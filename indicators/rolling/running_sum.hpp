@@ -45,18 +45,107 @@ public:
     const RingWindow<double>& window() const { return window_; }
     std::size_t pushes_since_resum() const { return pushes_since_resum_; }
 
+    // A full window's state held in locals by a batch kernel: the same steps as push on
+    // finite inputs; `store` hands it back. Without `Zeros` the count of non-zero values is
+    // not kept per step but recounted once on store, for members that never ask all_zero
+    // (a flat window already covers an all-zero one for mean()).
+    template <bool Zeros = true>
+    class Full {
+    public:
+        void push(double x) {
+            const double old = slots_[head_];
+            slots_[head_] = x;
+            head_ = head_ + 1 == capacity_ ? 0 : head_ + 1;
+            sum_ = x + (sum_ - old);
+            if constexpr (Zeros)
+                nonzero_ = nonzero_ - static_cast<std::size_t>(old != 0.0) + static_cast<std::size_t>(x != 0.0);
+            flat_.push(x);
+            if (++pushes_ >= resum_every_) [[unlikely]] {
+                sum_ = fold_sum(slots_, capacity_, head_);
+                pushes_ = 0;
+            }
+        }
+        double sum() const
+            requires Zeros
+        {
+            return nonzero_ == 0 ? 0.0 : sum_;
+        }
+        bool all_zero() const
+            requires Zeros
+        {
+            return nonzero_ == 0;
+        }
+        bool flat() const { return flat_.covers(capacity_); }
+        double mean() const {
+            if (flat()) return flat_.value();
+            // Not flat, so some value is not zero.
+            if constexpr (Zeros) return sum() / n_;
+            else return sum_ / n_;
+        }
+
+    private:
+        friend class RunningSum;
+        Full(const RunningSum& s, double* slots)
+            : slots_(slots),
+              capacity_(s.window_.capacity()),
+              head_(s.window_.head()),
+              resum_every_(s.resum_every_),
+              pushes_(s.pushes_since_resum_),
+              nonzero_(s.nonzero_),
+              flat_(s.flat_),
+              sum_(s.sum_),
+              n_(static_cast<double>(s.window_.capacity())) {}
+
+        double* slots_;
+        std::size_t capacity_;
+        std::size_t head_;
+        std::size_t resum_every_;
+        std::size_t pushes_;
+        std::size_t nonzero_;
+        FlatRun flat_;
+        double sum_;
+        double n_;
+    };
+
+    // Of a full window.
+    template <bool Zeros = true>
+    Full<Zeros> full_state() {
+        return Full<Zeros>(*this, window_.slots());
+    }
+    template <bool Zeros>
+    void store(const Full<Zeros>& f) {
+        window_.set_head(f.head_);
+        pushes_since_resum_ = f.pushes_;
+        flat_ = f.flat_;
+        sum_ = f.sum_;
+        if constexpr (Zeros) {
+            nonzero_ = f.nonzero_;
+        } else {
+            nonzero_ = 0;
+            for (std::size_t i = 0; i < f.capacity_; ++i) nonzero_ += static_cast<std::size_t>(f.slots_[i] != 0.0);
+        }
+    }
+
 private:
+    // The plain sum of a full ring oldest first, as the window's fold adds it.
+    [[gnu::noinline]] static double fold_sum(const double* slots, std::size_t capacity, std::size_t head) {
+        double acc = 0.0;
+        for (std::size_t i = head; i < capacity; ++i) acc = acc + slots[i];
+        for (std::size_t i = 0; i < head; ++i) acc = acc + slots[i];
+        return acc;
+    }
+
     [[gnu::noinline]] void resum() {
         sum_ = window_.fold(0.0, [](double acc, double v) { return acc + v; });
         pushes_since_resum_ = 0;
     }
 
     RingWindow<double> window_;
+    double sum_ = 0.0;  // apart from flat_'s value: packed together, kernels shuffle them every step
     std::size_t resum_every_;
     std::size_t pushes_since_resum_ = 0;
     std::size_t nonzero_ = 0;
     FlatRun flat_;
-    double sum_ = 0.0;
 };
 
 }  // namespace ostrel

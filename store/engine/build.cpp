@@ -88,7 +88,7 @@ struct SymbolPlan {
 }  // namespace
 
 FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span<const NamedSeries> series,
-                            unsigned threads, bool labels_only) {
+                            unsigned threads, bool labels_only, bool stamps) {
     const std::size_t S = series.size();
     const std::size_t E = plan.evaluators.size();
     const std::size_t F = plan.sources.size();
@@ -127,7 +127,7 @@ FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span
             frame.rows += fs.rows;
         }
         frame.data.resize(frame.rows * frame.columns.size());
-        frame.ts.resize(frame.rows);
+        if (stamps) frame.ts.resize(frame.rows);
         std::vector<std::size_t> offsets(S, 0);
         for (std::size_t s = 1; s < S; ++s) offsets[s] = offsets[s - 1] + frame.symbols[s - 1].rows;
         for (std::size_t s = 0; s < S; ++s) scratch[s].resize(F);
@@ -166,7 +166,7 @@ FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span
                     std::copy_n(label.data() + fs.start, fs.rows, out);
                 }
             }
-            for (std::size_t r = 0; r < fs.rows; ++r) frame.ts[offsets[s] + r] = v.ts[fs.start + r];
+            if (stamps) std::copy_n(v.ts + fs.start, fs.rows, frame.ts.data() + offsets[s]);
         });
     } else {
         for (std::size_t s = 0; s < S; ++s) scratch[s].resize(F);
@@ -217,9 +217,9 @@ FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span
         });
     }
 
-    frame.ts.resize(frame.rows);  // the consecutive symbols' stamps are in already
+    if (stamps) frame.ts.resize(frame.rows);  // the consecutive symbols' stamps are in already
     std::size_t row = 0;
-    for (std::size_t s = 0; s < S; ++s) {
+    for (std::size_t s = 0; s < S && stamps; ++s) {
         const FrameSymbol& fs = frame.symbols[s];
         if (!fs.steps.empty())
             for (std::size_t r = 0; r < fs.rows; ++r) frame.ts[row + r] = series[s].view.ts[fs.steps[r]];

@@ -46,8 +46,10 @@ struct NamedSeries {
 // The frame of checked series given in symbol order: evaluation, row selection, labels and
 // scaling. With `labels_only` the feature columns are left out (they still select rows).
 // Work is spread over `threads` threads; the result does not depend on their number.
+// Without `stamps` the frame's `ts` stays empty, for a caller that has the stamps already
+// (writing them costs as much as a fast indicator).
 FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span<const NamedSeries> series,
-                            unsigned threads = 1, bool labels_only = false);
+                            unsigned threads = 1, bool labels_only = false, bool stamps = true);
 
 // The build of the command interface: spec check, feed assembly of every symbol, evaluation.
 std::expected<FeatureFrame, StoreError> build(const FeatureSpec& spec, const SeriesMap& series);

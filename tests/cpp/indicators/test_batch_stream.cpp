@@ -177,6 +177,24 @@ SeriesView series_of(const Feeds& f) {
     return s;
 }
 
+// Steps [from, to) of a series, as a caller that sends a series in parts passes them.
+SeriesView part(const SeriesView& s, std::size_t from, std::size_t to) {
+    SeriesView p = s;
+    p.size = to - from;
+    p.ts += from;
+    p.open += from;
+    p.high += from;
+    p.low += from;
+    p.close += from;
+    p.volume += from;
+    if (p.reference) p.reference += from;
+    if (p.derivs) p.derivs += from;
+    if (p.books) p.books += from;
+    if (p.trades) p.trades += from;
+    if (p.sections) p.sections += from;
+    return p;
+}
+
 // columns[0] the primary value, columns[1 + j] the j-th named output; NaN without a value.
 using Columns = std::vector<std::vector<double>>;
 
@@ -190,15 +208,18 @@ Columns run_batch(Indicator& ind, const SeriesView& series, bool primary_only = 
 }
 
 // Each step's records are copied into scratch objects that the next step overwrites, as a
-// caller that streams does: a member must keep copies, never pointers into a step.
-Columns run_stream(Indicator& ind, const Feeds& f, std::string& problem) {
+// caller that streams does: a member must keep copies, never pointers into a step. Steps
+// before `from` are left as they are in `cols` (another path filled them).
+Columns run_stream(Indicator& ind, const Feeds& f, std::string& problem, std::size_t from = 0,
+                   Columns cols = {}) {
     const std::size_t n = f.candles.size(), width = ind.output_count();
-    Columns cols(1 + width, std::vector<double>(n, NaN));
+    cols.resize(1 + width, std::vector<double>(n, NaN));
     DerivativesTick tick;
     OrderBook book;
     std::vector<TradePrint> trades;
     CrossSection section;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = from; i < n; ++i) {
+        for (auto& col : cols) col[i] = NaN;
         tick = f.derivs[i];
         book = f.books[i];
         trades = f.trades[i];
@@ -225,6 +246,19 @@ Columns run_stream(Indicator& ind, const Feeds& f, std::string& problem) {
             problem = "primary value differs from the first named output at step " + std::to_string(i);
     }
     return cols;
+}
+
+// The batch path over [0, a) and [a, b), then update on every later step: a stream that was
+// fed a chunk at a time (push_many) and then step by step.
+Columns run_parts(Indicator& ind, const Feeds& f, std::size_t a, std::size_t b, std::string& problem) {
+    const SeriesView whole = series_of(f);
+    Columns cols(1 + ind.output_count(), std::vector<double>(whole.size, -1.0));
+    for (auto [from, to] : {std::pair{std::size_t{0}, a}, std::pair{a, b}}) {
+        std::vector<double*> ptrs;
+        for (auto& c : cols) ptrs.push_back(c.data() + from);
+        ind.run(part(whole, from, to), ptrs);
+    }
+    return run_stream(ind, f, problem, b, std::move(cols));
 }
 
 // Each column of the batch bit for bit as the stream gave it (NaN for NaN).
@@ -281,7 +315,16 @@ TEST(BatchStream, TrialTableCoversEveryAcceptedName) {
     EXPECT_EQ(trial_params().size(), accepted_names().size());
 }
 
-TEST(BatchStream, RunAgreesWithUpdateForEveryName) {
+// Both versions of every batch kernel: the one for this processor and the portable one.
+class KernelVersions : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { use_baseline_kernels(GetParam()); }
+    void TearDown() override { use_baseline_kernels(false); }
+};
+INSTANTIATE_TEST_SUITE_P(BatchStream, KernelVersions, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Baseline" : "Native"; });
+
+TEST_P(KernelVersions, RunAgreesWithUpdateForEveryName) {
     std::size_t checked = 0;
     for (std::string_view name : accepted_names()) {
         SCOPED_TRACE(std::string(name));
@@ -310,4 +353,91 @@ TEST(BatchStream, RunAgreesWithUpdateForEveryName) {
         ++checked;
     }
     EXPECT_EQ(checked, 497u);
+}
+
+// A stream fed in parts: a batch of steps, another batch, then single updates, gives what
+// single updates give throughout, whichever steps the parts end at.
+TEST_P(KernelVersions, RunThenUpdateAgreesWithUpdateForEveryName) {
+    constexpr std::pair<std::size_t, std::size_t> splits[] = {{0, 1}, {7, 8}, {57, 205}, {230, 419}};
+    for (std::string_view name : accepted_names()) {
+        SCOPED_TRACE(std::string(name));
+        const std::vector<double>* params = trial_params_for(name);
+        ASSERT_NE(params, nullptr);
+        const CatalogueEntry* row = find_creatable(name);
+        for (const Shape& shape : {kPrices, kReturns}) {
+            const Feeds& f = feeds(shape);
+            std::string problem;
+            auto streamed = create_indicator(name, *params);
+            ASSERT_TRUE(streamed);
+            const Columns stream = run_stream(**streamed, f, problem);
+            for (auto [a, b] : splits) {
+                auto parted = create_indicator(name, *params);
+                ASSERT_TRUE(parted);
+                const Columns got = run_parts(**parted, f, a, b, problem);
+                expect_same_columns(got, stream, *row,
+                                    std::string(name) + " over " + shape.name + ", run to " + std::to_string(a) +
+                                        " and " + std::to_string(b) + ", then updates");
+            }
+            EXPECT_EQ(problem, "") << name << " over " << shape.name;
+        }
+    }
+}
+
+// The members with batch kernels over a long series, at periods from 1 up, so that every
+// kernel meets its steady state, its exact re-sums and re-anchoring, long flat and zero
+// stretches, zero prices of either sign (which tell the tie rules of window extremes
+// apart), and overflowing ranges; whole, and in parts.
+TEST_P(KernelVersions, KernelsAgreeWithStepsOverLongSeries) {
+    constexpr std::size_t n = 5000;
+    Feeds f;
+    f.candles = random_candles(n, Walk{.seed = 7, .start = 100.0, .volume = Walk::Volume::Uniform, .volume_min = 1.0,
+                                       .volume_max = 11.0, .doji = 0.06, .shaved = 0.05});
+    for (std::size_t i = 0; i < n; ++i) {
+        Candle& c = f.candles[i];
+        const std::size_t m = i % 1000;
+        const double z = i % 3 == 0 ? -0.0 : 0.0;
+        if (m >= 200 && m < 260) c = candle(f.candles[i - m + 199].close, f.candles[i - m + 199].close,
+                                            f.candles[i - m + 199].close, f.candles[i - m + 199].close, 3.0);
+        if (m >= 240 && m < 300) c.volume = 0.0;
+        if (m >= 400 && m < 440) c = candle(z, z, z, z, i % 5 ? 1.0 : 0.0);
+        if (m >= 500 && m < 540) c = candle(z, i % 2 ? 0.0 : -0.0, i % 5 ? -1.0 : z, z);
+        if (m >= 600 && m < 606) c = candle(0.0, 1.7e308, -1.7e308, i % 2 ? 1.7e308 : -1.7e308);
+        if (m == 57 || m == 333 || m == 334) c.close = NaN;
+        if (m == 77) std::swap(c.high, c.low);
+        if (m == 151) c.volume = -1.0;
+        if (m == 700) c.close = Inf;
+        c.ts = static_cast<std::int64_t>(i) * 60000;
+    }
+    f.columns = CandleColumns(f.candles);
+    const SeriesView whole = f.columns.view();
+    for (std::size_t i = 0; i < n; ++i) {
+        f.reference.push_back(NaN);
+        f.derivs.emplace_back();
+        f.books.emplace_back();
+        f.trades.emplace_back();
+        f.sections.emplace_back();
+    }
+    ASSERT_EQ(whole.size, n);
+    const std::vector<Case> cases = {
+        {"Sma", {1}},         {"Sma", {3}},         {"Sma", {20}},          {"Ema", {1}},
+        {"Ema", {20}},        {"Rsi", {1}},         {"Rsi", {14}},          {"BollingerBands", {1, 2}},
+        {"BollingerBands", {20, 2}}, {"Atr", {1}},  {"Atr", {14}},          {"MacdIndicator", {1, 2, 1}},
+        {"MacdIndicator", {12, 26, 9}}, {"Stochastic", {1, 1}}, {"Stochastic", {14, 3}}, {"Stochastic", {70, 2}},
+        {"Cci", {1}},         {"Cci", {20}},        {"Mfi", {1}},           {"Mfi", {14}},
+        {"WilliamsR", {1}},   {"WilliamsR", {14}},  {"WilliamsR", {37}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(label(c));
+        const CatalogueEntry* row = find_creatable(c.name);
+        std::string problem;
+        auto streamed = make(c.name, c.params);
+        ASSERT_TRUE(streamed);
+        const Columns stream = run_stream(*streamed, f, problem);
+        auto batched = make(c.name, c.params);
+        expect_same_columns(run_batch(*batched, whole), stream, *row, label(c));
+        for (auto [a, b] : {std::pair<std::size_t, std::size_t>{13, 2222}, {1999, 4000}}) {
+            auto parted = make(c.name, c.params);
+            expect_same_columns(run_parts(*parted, f, a, b, problem), stream, *row, label(c) + " in parts");
+        }
+        EXPECT_EQ(problem, "");
+    }
 }
