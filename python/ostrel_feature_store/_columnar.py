@@ -103,6 +103,9 @@ def _float_column(frame, name, where):
         raise ValueError(f"{where}missing column {name!r}")
     values = frame[name]
     arr = values.to_numpy(copy=False) if hasattr(values, "to_numpy") else np.asarray(values)
+    # numpy would take the real part of complex values and the count of a duration or time.
+    if arr.dtype.kind in "cmMV":
+        raise ValueError(f"{where}column {name!r} is not numeric (dtype {values.dtype})")
     if arr.dtype == np.float64:
         return np.ascontiguousarray(arr)
     if arr.dtype.kind in "iub":

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,13 @@ void parallel_for(std::size_t count, unsigned threads, Task task) {
     };
     std::vector<std::jthread> pool;
     pool.reserve(workers - 1);
-    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    for (std::size_t w = 1; w < workers; ++w) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had (no memory for its stack, a process limit): fewer threads, same result
+        }
+    }
     work();
     pool.clear();
     if (failure) std::rethrow_exception(failure);
