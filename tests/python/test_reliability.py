@@ -449,11 +449,14 @@ def test_native_column_buffers_of_wrong_type_or_length_are_refused(batch, messag
     assert rows == ((4, 0, None),)
 
 
-def test_huge_inputs_build_whole():
+def test_huge_inputs_build_and_stream_whole():
     n = 2_000_000
-    got = Features(SMA).build(frame(n), symbol="A", output="numpy")
+    fx = Features(SMA)
+    got = fx.build(frame(n), symbol="A", output="numpy")
     assert got["values"].shape == (n, 3)
     assert got["values"][-1, 0] == (100.0 + n - 2 + 100.0 + n - 1) / 2
+    streamed = fx.stream(history=False).push_many(frame(n), symbol="A", output="numpy")
+    assert np.array_equal(streamed["values"], got["values"][:, :2], equal_nan=True)
     # 20 000 symbols of three rows each: per-symbol work stays per symbol.
     many = pd.DataFrame({"symbol": np.repeat([f"S{i:05d}" for i in range(20_000)], 3),
                          "ts": np.tile(np.arange(3, dtype=np.int64), 20_000), "open": 1.0, "high": 4.0, "low": 0.5,
