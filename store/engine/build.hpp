@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "indicators/core/indicator.hpp"
@@ -27,31 +25,12 @@ struct FrameSymbol {
     std::size_t step(std::size_t r) const { return steps.empty() ? start + r : steps[r]; }
 };
 
-// Frame values are all written by the evaluation, so their buffer is not zeroed first (a
-// column of zeros costs about as much as a fast indicator).
-template <class T>
-struct UnzeroedAllocator : std::allocator<T> {
-    UnzeroedAllocator() = default;
-    template <class U>
-    UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
-    template <class U>
-    struct rebind {
-        using other = UnzeroedAllocator<U>;
-    };
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        if constexpr (sizeof...(A) == 0) ::new (static_cast<void*>(p)) U;
-        else ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-using FrameValues = std::vector<double, UnzeroedAllocator<double>>;
-
 // Column-major: column c holds its `rows` values contiguously from data[c * rows].
 struct FeatureFrame {
     std::vector<std::string> columns;
     std::vector<FrameSymbol> symbols;
     std::vector<std::int64_t> ts;  // per row
-    FrameValues data;
+    std::vector<double> data;
     std::size_t rows = 0;
 
     std::span<double> column(std::size_t c) { return {data.data() + c * rows, rows}; }
