@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <algorithm>
 #include <cmath>
 #include <expected>
 #include <limits>
@@ -28,22 +30,58 @@ public:
 
     std::size_t warmup_period() const { return sum_.period(); }
 
+    // Steps until full; then, a chunk at a time, the running sums step by step and the
+    // averages (a division each) a vector at a time.
     void run_batch(const SeriesView& s, BatchOutput<0>& out) {
         std::size_t i = 0;
         for (; i < s.size && !sum_.full(); ++i) out.put(i, update(s.close[i]));
         if (i == s.size) return;
-        const auto col = out.value_column(0);
-        auto f = sum_.full_state<false>();
-        for (; i < s.size; ++i) {
-            const double x = s.close[i];
-            if (!std::isfinite(x)) [[unlikely]] {
-                col.set(i, std::numeric_limits<double>::quiet_NaN());
-                continue;
+        run_kernel([&, i](auto lanes) OSTREL_KERNEL {
+            constexpr std::size_t L = lanes_of<decltype(lanes)>;
+            using Vec = typename Simd<L>::Vec;
+            using Mask = typename Simd<L>::Mask;
+            constexpr std::size_t chunk = 512;
+            const auto col = out.value_column(0);
+            const double* close = s.close;
+            const double n = static_cast<double>(sum_.period());
+            auto f = sum_.full_state<false>();
+            // Per step: the sum (NaN for an ignored close) and whether the window is flat.
+            double sums[chunk];
+            std::int64_t flat[chunk];
+            for (std::size_t j = i; j < s.size; j += chunk) {
+                const std::size_t m = std::min(chunk, s.size - j);
+                if (finite_and_changing<L>(close + j, m, f.last())) [[likely]] {
+                    for (std::size_t k = 0; k < m; ++k) {
+                        f.push_changed(close[j + k]);
+                        sums[k] = f.raw_sum();
+                        flat[k] = -static_cast<std::int64_t>(f.flat());
+                    }
+                } else {
+                    for (std::size_t k = 0; k < m; ++k) {
+                        const double x = close[j + k];
+                        if (!std::isfinite(x)) [[unlikely]] {
+                            sums[k] = std::numeric_limits<double>::quiet_NaN();
+                            flat[k] = 0;
+                            continue;
+                        }
+                        f.push(x);
+                        sums[k] = f.raw_sum();
+                        flat[k] = -static_cast<std::int64_t>(f.flat());
+                    }
+                }
+                std::size_t k = 0;
+                for (; k + L <= m; k += L) {
+                    Vec x, sum;
+                    Mask is_flat;
+                    vload(x, close + j + k);
+                    vload(sum, sums + k);
+                    std::memcpy(&is_flat, flat + k, sizeof is_flat);
+                    col.set_lanes(j + k, is_flat ? x : sum / n);
+                }
+                for (; k < m; ++k) col.set(j + k, flat[k] ? close[j + k] : sums[k] / n);
             }
-            f.push(x);
-            col.set(i, f.mean());
-        }
-        sum_.store(f);
+            sum_.store(f);
+        });
     }
 
 private:

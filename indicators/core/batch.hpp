@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 
 namespace ostrel {
@@ -129,6 +134,54 @@ template <class M>
     for (std::size_t j = 1; j < sizeof m / sizeof m[0]; ++j) all &= m[j];
     return all != 0;
 }
+
+// Whether x[0] … x[n − 1] are all finite and each differs from the one before (x[0] from
+// `before`): such a stretch ends every flat run at each step, so a kernel may skip the
+// per-step test for one.
+template <std::size_t L>
+[[gnu::always_inline]] inline bool finite_and_changing(const double* x, std::size_t n, double before) {
+    using Vec = typename Simd<L>::Vec;
+    if (n == 0) return true;
+    if (!std::isfinite(x[0]) || x[0] == before) return false;
+    std::size_t k = 1;
+    for (; k + L <= n; k += L) {
+        Vec a, b;
+        vload(a, x + k);
+        vload(b, x + k - 1);
+        if (!all_lanes((a - a == 0.0) & (a != b))) return false;
+    }
+    for (; k < n; ++k)
+        if (!std::isfinite(x[k]) || x[k] == x[k - 1]) return false;
+    return true;
+}
+
+// v[k] = the square root of v[k] for k < n, exactly rounded as std::sqrt is, with L lanes
+// at a time (a loop of std::sqrt stays scalar: it may set errno).
+namespace detail {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+[[gnu::target("avx2,fma")]] inline void sqrt_each_avx2(double* v, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) _mm256_storeu_pd(v + k, _mm256_sqrt_pd(_mm256_loadu_pd(v + k)));
+    for (; k < n; ++k) v[k] = std::sqrt(v[k]);
+}
+inline void sqrt_each_sse2(double* v, std::size_t n) {
+    std::size_t k = 0;
+    for (; k + 2 <= n; k += 2) _mm_storeu_pd(v + k, _mm_sqrt_pd(_mm_loadu_pd(v + k)));
+    for (; k < n; ++k) v[k] = std::sqrt(v[k]);
+}
+#endif
+}  // namespace detail
+
+template <std::size_t L>
+inline void sqrt_each(double* v, std::size_t n) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    if constexpr (L == 4) detail::sqrt_each_avx2(v, n);
+    else detail::sqrt_each_sse2(v, n);
+#else
+    for (std::size_t k = 0; k < n; ++k) v[k] = std::sqrt(v[k]);
+#endif
+}
+
 
 namespace detail {
 template <std::size_t L>

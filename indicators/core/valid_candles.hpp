@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "indicators/core/indicator.hpp"
@@ -91,5 +92,82 @@ template <std::size_t L, class Column, std::size_t N>
         [&](std::size_t bad) OSTREL_KERNEL { column.set(bad, std::numeric_limits<double>::quiet_NaN()); });
     return m;
 }
+
+// The accepted candles of a series a chunk at a time, for kernels that read the highs and
+// lows of every step's window of w candles. The window of the chunk's k-th accepted candle is
+// highs()[k … k + w − 1] (itself last). While the candles are valid and consecutive the
+// arrays are the series' own columns; otherwise the accepted ones are copied, after the
+// window before them.
+template <std::size_t L>
+class CandleWindows {
+public:
+    // `highs` and `lows`: the w pairs before the first chunk, oldest first.
+    CandleWindows(std::size_t w, std::size_t chunk, const double* highs, const double* lows)
+        : w_(w), highs_(w + chunk), lows_(w + chunk), closes_(chunk) {
+        std::memcpy(highs_.data(), highs, w * sizeof(double));
+        std::memcpy(lows_.data(), lows, w * sizeof(double));
+    }
+
+    // Takes the candles [from, to) (at most `chunk`), calls invalid(i) for each invalid one,
+    // and returns how many were accepted.
+    template <class Invalid>
+    [[gnu::always_inline]] std::size_t next(const SeriesView& s, std::size_t from, std::size_t to,
+                                            Invalid&& invalid) {
+        const std::size_t n = to - from;
+        if (shift_) {
+            // The copies' window moves on past the last chunk.
+            std::memmove(highs_.data(), highs_.data() + shift_, w_ * sizeof(double));
+            std::memmove(lows_.data(), lows_.data() + shift_, w_ * sizeof(double));
+            shift_ = 0;
+        }
+        if (consecutive_ + 1 >= w_ && first_invalid_candle<L>(s, from, to) == to) {
+            direct_ = true;
+            high_ = s.high + from + 1 - w_;
+            low_ = s.low + from + 1 - w_;
+            close_ = s.close + from;
+            runs_.assign(1, ValidRun{from, 0, n});
+            consecutive_ += n;
+            last_ = {s.high + to - w_, s.low + to - w_};
+            return n;
+        }
+        if (direct_) {
+            // The window before this chunk is the series' own.
+            std::memcpy(highs_.data(), last_.first, w_ * sizeof(double));
+            std::memcpy(lows_.data(), last_.second, w_ * sizeof(double));
+            direct_ = false;
+        }
+        const std::size_t m = gather_valid<L>(
+            s, from, to, runs_, invalid, {{s.high, highs_.data() + w_}, {s.low, lows_.data() + w_}, {s.close, closes_.data()}});
+        consecutive_ = !runs_.empty() && runs_.back().step + runs_.back().size == to
+                           ? (runs_.size() == 1 && runs_.back().step == from ? consecutive_ + m : runs_.back().size)
+                           : 0;
+        high_ = highs_.data() + 1;
+        low_ = lows_.data() + 1;
+        close_ = closes_.data();
+        shift_ = m;
+        return m;
+    }
+
+    const double* highs() const { return high_; }
+    const double* lows() const { return low_; }
+    const double* closes() const { return close_; }
+    const std::vector<ValidRun>& runs() const { return runs_; }
+
+    // The last w accepted pairs, oldest first.
+    const double* last_highs() const { return direct_ ? last_.first : highs_.data() + shift_; }
+    const double* last_lows() const { return direct_ ? last_.second : lows_.data() + shift_; }
+
+private:
+    std::size_t w_;
+    std::vector<double> highs_, lows_, closes_;
+    std::vector<ValidRun> runs_;
+    const double* high_ = nullptr;
+    const double* low_ = nullptr;
+    const double* close_ = nullptr;
+    std::size_t consecutive_ = 0;  // valid candles of the series right before the next chunk
+    std::size_t shift_ = 0;        // accepted candles copied in the last chunk
+    bool direct_ = false;
+    std::pair<const double*, const double*> last_{};
+};
 
 }  // namespace ostrel

@@ -1,5 +1,6 @@
 #include <bit>
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -56,29 +57,86 @@ public:
         }
         if (i == s.size) return;
         run_kernel([&, i](auto lanes) OSTREL_KERNEL {
+            constexpr std::size_t L = lanes_of<decltype(lanes)>;
+            using Vec = typename Simd<L>::Vec;
+            using Mask = typename Simd<L>::Mask;
             constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+            constexpr std::size_t chunk = 256;
             const auto col = out.value_column(0);
             auto positive = positive_.full_state(), negative = negative_.full_state();
             double prev = prev_tp_;
-            for (std::size_t j = i; j < s.size;) {
-                for (const std::size_t valid_end = first_invalid_candle<lanes_of<decltype(lanes)>>(s, j, s.size); j < valid_end; ++j) {
-                    const double tp = (s.high[j] + s.low[j] + s.close[j]) / 3.0;
-                    const double flow = tp * s.volume[j];
-                    if (!std::isfinite(flow)) [[unlikely]] {
-                        col.set(j, nan);
+            // Per step of a chunk: the flows into either sum (NaN where the step is ignored),
+            // then the two sums.
+            double ups[chunk], downs[chunk], ps[chunk], ms[chunk];
+            // The flow or +0, chosen by masking: the typical price rises or falls at random,
+            // and a branch on it would be mispredicted every other step.
+            auto flows = [&](std::size_t c, std::size_t at) OSTREL_KERNEL {
+                if (!candle_is_valid(s.candle(at))) {
+                    ups[c] = nan;
+                    return;
+                }
+                const double tp = (s.high[at] + s.low[at] + s.close[at]) / 3.0;
+                const double flow = tp * s.volume[at];
+                if (!std::isfinite(flow)) {
+                    ups[c] = nan;
+                    return;
+                }
+                const auto bits = std::bit_cast<std::uint64_t>(flow);
+                ups[c] = std::bit_cast<double>(bits & (std::uint64_t{0} - (tp > prev)));
+                downs[c] = std::bit_cast<double>(bits & (std::uint64_t{0} - (tp < prev)));
+                prev = tp;
+            };
+            // Lane 0 from the second vector, lane k from lane k − 1 of the first.
+            Mask shift;
+            shift[0] = L;
+            for (std::size_t k = 1; k < L; ++k) shift[k] = static_cast<std::int64_t>(k - 1);
+            for (std::size_t j = i; j < s.size; j += chunk) {
+                const std::size_t m = std::min(chunk, s.size - j);
+                std::size_t c = 0;
+                for (; c + L <= m; c += L) {
+                    const std::size_t at = j + c;
+                    if (all_valid<L>(s, at)) [[likely]] {
+                        Vec h, l, cl, v;
+                        vload(h, s.high + at);
+                        vload(l, s.low + at);
+                        vload(cl, s.close + at);
+                        vload(v, s.volume + at);
+                        const Vec tp = (h + l + cl) / 3.0;
+                        const Vec flow = tp * v;
+                        if (all_lanes(flow - flow == 0.0)) [[likely]] {
+                            const Vec before = __builtin_shuffle(tp, Vec{} + prev, shift);
+                            vstore(ups + c, (Vec)((Mask)flow & (tp > before)));
+                            vstore(downs + c, (Vec)((Mask)flow & (tp < before)));
+                            prev = tp[L - 1];
+                            continue;
+                        }
+                    }
+                    for (std::size_t k = 0; k < L; ++k) flows(c + k, at + k);
+                }
+                for (; c < m; ++c) flows(c, j + c);
+                for (c = 0; c < m; ++c) {
+                    if (std::isnan(ups[c])) [[unlikely]] {
+                        ps[c] = ms[c] = nan;
                         continue;
                     }
-                    // The flow or +0, chosen by masking: the typical price rises or falls at
-                    // random, and a branch on it would be mispredicted every other step.
-                    const auto flow_bits = std::bit_cast<std::uint64_t>(flow);
-                    positive.push(std::bit_cast<double>(flow_bits & (std::uint64_t{0} - (tp > prev))));
-                    negative.push(std::bit_cast<double>(flow_bits & (std::uint64_t{0} - (tp < prev))));
-                    prev = tp;
-                    const double p = positive.sum();
-                    const double m = negative.sum();
-                    col.set(j, m == 0.0 ? (p == 0.0 ? 50.0 : 100.0) : p + m == 0.0 ? 50.0 : 100.0 * p / (p + m));
+                    positive.push(ups[c]);
+                    negative.push(downs[c]);
+                    ps[c] = positive.sum();
+                    ms[c] = negative.sum();
                 }
-                if (j < s.size) col.set(j++, nan);
+                for (c = 0; c + L <= m; c += L) {
+                    Vec p, mo;
+                    vload(p, ps + c);
+                    vload(mo, ms + c);
+                    const Vec sum = p + mo;
+                    const Vec fifty = Vec{} + 50.0;
+                    const Vec balanced = sum == 0.0 ? fifty : 100.0 * p / sum;
+                    col.set_lanes(j + c, mo == 0.0 ? (p == 0.0 ? fifty : Vec{} + 100.0) : balanced);
+                }
+                for (; c < m; ++c) {
+                    const double p = ps[c], mo = ms[c];
+                    col.set(j + c, mo == 0.0 ? (p == 0.0 ? 50.0 : 100.0) : p + mo == 0.0 ? 50.0 : 100.0 * p / (p + mo));
+                }
             }
             positive_.store(positive);
             negative_.store(negative);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <limits>
 #include <optional>
@@ -45,7 +46,6 @@ public:
     // by side over arrays of the accepted highs and lows, and %K and %D per step. The arrays
     // hold a window each, so very long windows keep the deques.
     void run_batch(const SeriesView& s, BatchOutput<2>& out) {
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
         const std::uint64_t period = range_.period();
         std::size_t i = 0;
         auto step = [&](std::size_t j) {
@@ -60,50 +60,91 @@ public:
         if (i == s.size) return;
         const std::size_t w = static_cast<std::size_t>(period);
         const std::size_t chunk = 2048;
-        // [0, w): the window before the chunk; then the chunk's accepted candles, whose
-        // windows start one further on each.
-        std::vector<double> scratch(w + chunk), highs(w + chunk), lows(w + chunk), highest(chunk), lowest(chunk), closes(chunk);
-        std::vector<std::size_t> steps(chunk);
-        range_.window(highs.data(), lows.data());
+        // The window before the first chunk, oldest first.
+        std::vector<double> before_highs(w), before_lows(w), scratch(w + chunk), highest(chunk), lowest(chunk),
+            sums(chunk);
+        std::vector<std::int64_t> flat(chunk);
+        range_.window(before_highs.data(), before_lows.data());
         std::uint64_t count = range_.count();
         run_kernel([&, i](auto lanes) OSTREL_KERNEL {
+            constexpr std::size_t L = lanes_of<decltype(lanes)>;
+            using Vec = typename Simd<L>::Vec;
+            using Mask = typename Simd<L>::Mask;
             const auto primary = out.primary_column(), k_col = out.value_column(0), d_col = out.value_column(1);
+            // An invalid candle has no value in any column.
+            const struct {
+                const BatchOutput<2>& out;
+                void set(std::size_t at, double) const { out.skip(at); }
+            } every_column{out};
+            const double n = static_cast<double>(d_.period());
             auto d = d_.full_state<false>();
+            CandleWindows<L> windows(w, chunk, before_highs.data(), before_lows.data());
+            // %K into `highest`, %D into `lowest`, once the extremes are read.
+            double* const ks = highest.data();
+            double* const ds = lowest.data();
             for (std::size_t j = i; j < s.size;) {
                 const std::size_t end = std::min(s.size, j + chunk);
-                std::size_t m = 0;
-                while (j < end) {
-                    const std::size_t valid_end = first_invalid_candle<lanes_of<decltype(lanes)>>(s, j, end);
-                    std::copy(s.high + j, s.high + valid_end, highs.data() + w + m);
-                    std::copy(s.low + j, s.low + valid_end, lows.data() + w + m);
-                    std::copy(s.close + j, s.close + valid_end, closes.data() + m);
-                    for (; j < valid_end; ++j) steps[m++] = j;
-                    if (j < end) out.skip(j++);
+                const std::size_t m = windows.next(s, j, end, every_column);
+                j = end;
+                const double* closes = windows.closes();
+                scan::window_extremes<scan::Ties::Newest, L>(windows.highs(), windows.lows(), w, highest.data(),
+                                                             lowest.data(), scratch.data(), m);
+                std::size_t k = 0;
+                for (; k + L <= m; k += L) {
+                    Vec hh, ll, c;
+                    vload(hh, highest.data() + k);
+                    vload(ll, lowest.data() + k);
+                    vload(c, closes + k);
+                    const Vec span = hh - ll;
+                    vstore(ks + k, span == 0.0 ? Vec{} + 50.0 : (c - ll) * 100.0 / span);
                 }
-                scan::window_extremes<scan::Ties::Newest, lanes_of<decltype(lanes)>>(highs.data() + 1, lows.data() + 1, w, highest.data(),
-                                                          lowest.data(), scratch.data(), m);
-                for (std::size_t k = 0; k < m; ++k) {
-                    const double ll = lowest[k];
-                    const double span = highest[k] - ll;
-                    const double pct = span == 0.0 ? 50.0 : (closes[k] - ll) * 100.0 / span;
-                    double kv = nan, dv = nan;
-                    if (std::isfinite(pct)) [[likely]] {
-                        d.push(pct);
-                        kv = pct;
-                        dv = d.mean();
+                for (; k < m; ++k) {
+                    const double span = highest[k] - lowest[k];
+                    ks[k] = span == 0.0 ? 50.0 : (closes[k] - lowest[k]) * 100.0 / span;
+                }
+                // %D: a non-finite %K is not taken in, and the step has no value.
+                if (finite_and_changing<L>(ks, m, d.last())) [[likely]] {
+                    for (k = 0; k < m; ++k) {
+                        d.push_changed(ks[k]);
+                        sums[k] = d.raw_sum();
+                        flat[k] = -static_cast<std::int64_t>(d.flat());
                     }
-                    primary.set(steps[k], kv);
-                    k_col.set(steps[k], kv);
-                    d_col.set(steps[k], dv);
+                } else {
+                    for (k = 0; k < m; ++k) {
+                        if (!std::isfinite(ks[k])) [[unlikely]] {
+                            sums[k] = std::numeric_limits<double>::quiet_NaN();
+                            flat[k] = 0;
+                            continue;
+                        }
+                        d.push(ks[k]);
+                        sums[k] = d.raw_sum();
+                        flat[k] = -static_cast<std::int64_t>(d.flat());
+                    }
+                }
+                for (k = 0; k + L <= m; k += L) {
+                    Vec pct, sum;
+                    Mask is_flat;
+                    vload(pct, ks + k);
+                    vload(sum, sums.data() + k);
+                    std::memcpy(&is_flat, flat.data() + k, sizeof is_flat);
+                    const Vec nan = Vec{} + std::numeric_limits<double>::quiet_NaN();
+                    vstore(ks + k, pct - pct == 0.0 ? pct : nan);
+                    vstore(ds + k, is_flat ? pct : sum / n);
+                }
+                for (; k < m; ++k) {
+                    ds[k] = flat[k] ? ks[k] : sums[k] / n;
+                    if (!std::isfinite(ks[k])) ks[k] = std::numeric_limits<double>::quiet_NaN();
+                }
+                for (const ValidRun& r : windows.runs()) {
+                    primary.set(r.step, ks + r.at, r.size);
+                    k_col.set(r.step, ks + r.at, r.size);
+                    d_col.set(r.step, ds + r.at, r.size);
                 }
                 count += m;
-                const auto from = static_cast<std::ptrdiff_t>(m), to = static_cast<std::ptrdiff_t>(m + w);
-                std::copy(highs.begin() + from, highs.begin() + to, highs.begin());
-                std::copy(lows.begin() + from, lows.begin() + to, lows.begin());
             }
             d_.store(d);
+            range_.restore(count, windows.last_highs(), windows.last_lows());
         });
-        range_.restore(count, highs.data(), lows.data());
     }
 
 private:

@@ -44,7 +44,7 @@ public:
     std::size_t warmup_period() const { return window_.capacity(); }
 
     // Steps until the window is full; then, a chunk at a time, the window scans side by side
-    // over arrays of the accepted highs and lows, and %R a vector at a time.
+    // over the accepted highs and lows, and %R a vector at a time.
     void run_batch(const SeriesView& s, BatchOutput<0>& out) {
         std::size_t i = 0;
         for (; i < s.size && !window_.full(); ++i) {
@@ -61,31 +61,31 @@ public:
         if (i == s.size) return;
         const std::size_t w = window_.capacity();
         const std::size_t chunk = std::max<std::size_t>(2048, w);
-        // [0, w): the window before the chunk; then the chunk's accepted candles, whose
-        // windows start one further on each.
-        std::vector<double> scratch(w + chunk), highs(w + chunk), lows(w + chunk), closes(chunk), highest(chunk), lowest(chunk);
+        // The window before the first chunk, oldest first.
+        std::vector<double> before_highs(w), before_lows(w), scratch(w + chunk), highest(chunk), lowest(chunk);
         for (std::size_t j = 0; j < w; ++j) {
-            highs[j] = window_[j].high;
-            lows[j] = window_[j].low;
+            before_highs[j] = window_[j].high;
+            before_lows[j] = window_[j].low;
         }
-        std::vector<ValidRun> runs;
         std::size_t accepted = 0;
         run_kernel([&, i](auto lanes) OSTREL_KERNEL {
             constexpr std::size_t L = lanes_of<decltype(lanes)>;
             using Vec = typename Simd<L>::Vec;
             const auto col = out.value_column(0);
+            CandleWindows<L> windows(w, chunk, before_highs.data(), before_lows.data());
             for (std::size_t j = i; j < s.size;) {
                 const std::size_t end = std::min(s.size, j + chunk);
-                const std::size_t m = gather_valid<L>(s, j, end, runs, col, {{s.high, highs.data() + w}, {s.low, lows.data() + w}, {s.close, closes.data()}});
+                const std::size_t m = windows.next(s, j, end, col);
                 j = end;
-                scan::window_extremes<scan::Ties::Oldest, L>(highs.data() + 1, lows.data() + 1, w, highest.data(),
+                const double* closes = windows.closes();
+                scan::window_extremes<scan::Ties::Oldest, L>(windows.highs(), windows.lows(), w, highest.data(),
                                                              lowest.data(), scratch.data(), m);
                 std::size_t k = 0;
                 for (; k + L <= m; k += L) {
                     Vec hh, ll, c;
                     vload(hh, highest.data() + k);
                     vload(ll, lowest.data() + k);
-                    vload(c, closes.data() + k);
+                    vload(c, closes + k);
                     const Vec span = hh - ll;
                     const Vec r = (hh - c) * -100.0 / span;
                     vstore(highest.data() + k, span == 0.0 ? Vec{} - 50.0 : r);
@@ -94,15 +94,14 @@ public:
                     const double span = highest[k] - lowest[k];
                     highest[k] = span == 0.0 ? -50.0 : (highest[k] - closes[k]) * -100.0 / span;
                 }
-                for (const ValidRun& r : runs) col.set(r.step, highest.data() + r.at, r.size);
+                for (const ValidRun& r : windows.runs()) col.set(r.step, highest.data() + r.at, r.size);
                 accepted += m;
-                const auto from = static_cast<std::ptrdiff_t>(m), to = static_cast<std::ptrdiff_t>(m + w);
-                std::copy(highs.begin() + from, highs.begin() + to, highs.begin());
-                std::copy(lows.begin() + from, lows.begin() + to, lows.begin());
             }
+            // The window then holds the last w accepted pairs.
+            const double* hs = windows.last_highs();
+            const double* ls = windows.last_lows();
+            for (std::size_t j = w - std::min(w, accepted); j < w; ++j) window_.push({hs[j], ls[j]});
         });
-        // The window then holds the last w accepted pairs.
-        for (std::size_t j = w - std::min(w, accepted); j < w; ++j) window_.push({highs[j], lows[j]});
     }
 
 private:

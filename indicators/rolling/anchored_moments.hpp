@@ -60,6 +60,25 @@ public:
     // finite inputs; `store` hands it back.
     class Full {
     public:
+        void push(double x) { push<false>(x); }
+        // push for an x known to differ from the last input, which ends any flat run.
+        void push_changed(double x) { push<true>(x); }
+        // The last input.
+        double last() const { return flat_.value(); }
+        bool flat() const { return flat_.covers(capacity_); }
+        double anchor() const { return anchor_; }
+        double s1() const { return s1_; }
+        double s2() const { return s2_; }
+        double mean() const { return flat() ? flat_.value() : anchor_ + s1_ / n_; }
+        double variance() const {
+            if (flat()) return 0.0;
+            const double m = s1_ / n_;
+            return std::max(0.0, s2_ / n_ - m * m);
+        }
+
+    private:
+        friend class AnchoredMoments;
+        template <bool Changed>
         void push(double x) {
             const double old = slots_[head_];
             slots_[head_] = x;
@@ -70,19 +89,11 @@ public:
             const double d = x - anchor_;
             s1_ += d;
             s2_ += d * d;
-            flat_.push(x);
+            if constexpr (Changed) flat_.restart(x);
+            else flat_.push(x);
             if (++pushes_ >= capacity_) [[unlikely]] reanchor();
         }
-        bool flat() const { return flat_.covers(capacity_); }
-        double mean() const { return flat() ? flat_.value() : anchor_ + s1_ / n_; }
-        double variance() const {
-            if (flat()) return 0.0;
-            const double m = s1_ / n_;
-            return std::max(0.0, s2_ / n_ - m * m);
-        }
 
-    private:
-        friend class AnchoredMoments;
         Full(const AnchoredMoments& m, double* slots)
             : slots_(slots),
               capacity_(m.window_.capacity()),

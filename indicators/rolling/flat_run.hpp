@@ -16,6 +16,11 @@ public:
         run_ = (run_ & (std::size_t{0} - static_cast<std::size_t>(x == last_))) + 1;
         last_ = x;
     }
+    // push(x) for an x known to differ from the last input.
+    void restart(double x) {
+        run_ = 1;
+        last_ = x;
+    }
     bool covers(std::size_t n) const { return run_ >= n; }
     double value() const { return last_; }
 

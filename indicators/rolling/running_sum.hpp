@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -52,19 +53,11 @@ public:
     template <bool Zeros = true>
     class Full {
     public:
-        void push(double x) {
-            const double old = slots_[head_];
-            slots_[head_] = x;
-            head_ = head_ + 1 == capacity_ ? 0 : head_ + 1;
-            sum_ = x + (sum_ - old);
-            if constexpr (Zeros)
-                nonzero_ = nonzero_ - static_cast<std::size_t>(old != 0.0) + static_cast<std::size_t>(x != 0.0);
-            flat_.push(x);
-            if (++pushes_ >= resum_every_) [[unlikely]] {
-                sum_ = fold_sum(slots_, capacity_, head_);
-                pushes_ = 0;
-            }
-        }
+        void push(double x) { push<false>(x); }
+        // push for an x known to differ from the last input, which ends any flat run.
+        void push_changed(double x) { push<true>(x); }
+        // The last input (NaN before any).
+        double last() const { return flat_.value(); }
         double sum() const
             requires Zeros
         {
@@ -76,6 +69,8 @@ public:
             return nonzero_ == 0;
         }
         bool flat() const { return flat_.covers(capacity_); }
+        // The running sum as kept; mean() is flat() ? the last value : sum / period.
+        double raw_sum() const { return sum_; }
         double mean() const {
             if (flat()) return flat_.value();
             // Not flat, so some value is not zero.
@@ -85,6 +80,24 @@ public:
 
     private:
         friend class RunningSum;
+        // v != 0 on the bits, which compilers turn into fewer instructions.
+        static std::size_t nonzero(double v) { return (std::bit_cast<std::uint64_t>(v) << 1) != 0; }
+
+        template <bool Changed>
+        void push(double x) {
+            const double old = slots_[head_];
+            slots_[head_] = x;
+            head_ = head_ + 1 == capacity_ ? 0 : head_ + 1;
+            sum_ = x + (sum_ - old);
+            if constexpr (Zeros) nonzero_ = nonzero_ - nonzero(old) + nonzero(x);
+            if constexpr (Changed) flat_.restart(x);
+            else flat_.push(x);
+            if (++pushes_ >= resum_every_) [[unlikely]] {
+                sum_ = fold_sum(slots_, capacity_, head_);
+                pushes_ = 0;
+            }
+        }
+
         Full(const RunningSum& s, double* slots)
             : slots_(slots),
               capacity_(s.window_.capacity()),

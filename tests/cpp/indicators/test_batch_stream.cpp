@@ -386,15 +386,16 @@ TEST_P(KernelVersions, RunThenUpdateAgreesWithUpdateForEveryName) {
 // The members with batch kernels over a long series, at periods from 1 up, so that every
 // kernel meets its steady state, its exact re-sums and re-anchoring, long flat and zero
 // stretches, zero prices of either sign (which tell the tie rules of window extremes
-// apart), and overflowing ranges; whole, and in parts.
+// apart), overflowing ranges and typical prices, and then a long stretch of valid candles
+// only; whole, and in parts.
 TEST_P(KernelVersions, KernelsAgreeWithStepsOverLongSeries) {
-    constexpr std::size_t n = 5000;
+    constexpr std::size_t n = 12000;
     Feeds f;
     f.candles = random_candles(n, Walk{.seed = 7, .start = 100.0, .volume = Walk::Volume::Uniform, .volume_min = 1.0,
                                        .volume_max = 11.0, .doji = 0.06, .shaved = 0.05});
     for (std::size_t i = 0; i < n; ++i) {
         Candle& c = f.candles[i];
-        const std::size_t m = i % 1000;
+        const std::size_t m = i < 5000 ? i % 1000 : 999;
         const double z = i % 3 == 0 ? -0.0 : 0.0;
         if (m >= 200 && m < 260) c = candle(f.candles[i - m + 199].close, f.candles[i - m + 199].close,
                                             f.candles[i - m + 199].close, f.candles[i - m + 199].close, 3.0);
@@ -402,6 +403,7 @@ TEST_P(KernelVersions, KernelsAgreeWithStepsOverLongSeries) {
         if (m >= 400 && m < 440) c = candle(z, z, z, z, i % 5 ? 1.0 : 0.0);
         if (m >= 500 && m < 540) c = candle(z, i % 2 ? 0.0 : -0.0, i % 5 ? -1.0 : z, z);
         if (m >= 600 && m < 606) c = candle(0.0, 1.7e308, -1.7e308, i % 2 ? 1.7e308 : -1.7e308);
+        if (m >= 606 && m < 610) c = candle(1.0, 1.7e308, 1.0, 1.6e308);
         if (m == 57 || m == 333 || m == 334) c.close = NaN;
         if (m == 77) std::swap(c.high, c.low);
         if (m == 151) c.volume = -1.0;
@@ -434,7 +436,7 @@ TEST_P(KernelVersions, KernelsAgreeWithStepsOverLongSeries) {
         const Columns stream = run_stream(*streamed, f, problem);
         auto batched = make(c.name, c.params);
         expect_same_columns(run_batch(*batched, whole), stream, *row, label(c));
-        for (auto [a, b] : {std::pair<std::size_t, std::size_t>{13, 2222}, {1999, 4000}}) {
+        for (auto [a, b] : {std::pair<std::size_t, std::size_t>{13, 2222}, {1999, 7000}}) {
             auto parted = make(c.name, c.params);
             expect_same_columns(run_parts(*parted, f, a, b, problem), stream, *row, label(c) + " in parts");
         }
