@@ -112,9 +112,12 @@ int main(int argc, char** argv) {
     // do not count), on the frame widened to 15 columns by the candles' own fields.
     const auto& candles = series->begin()->second.candles;
     FeatureFrame wide = *frame;
-    for (auto field : {&Candle::open, &Candle::high, &Candle::low, &Candle::close, &Candle::volume}) {
+    const auto fields = {&Candle::open, &Candle::high, &Candle::low, &Candle::close, &Candle::volume};
+    wide.data = FrameValues(frame->data.size() + fields.size() * wide.rows);
+    double* out = std::copy(frame->data.begin(), frame->data.end(), wide.data.begin());
+    for (auto field : fields) {
         wide.columns.push_back("candle field");
-        for (std::size_t r = 0; r < wide.rows; ++r) wide.data.push_back(candles[r].*field);
+        for (std::size_t r = 0; r < wide.rows; ++r) *out++ = candles[r].*field;
     }
     std::printf("frame: %zu rows, %zu columns\n", wide.rows, wide.columns.size());
     for (const bool csv : {false, true}) {

@@ -32,12 +32,12 @@ struct Owned {
     virtual std::size_t bytes() const = 0;
 };
 
-template <class T>
+template <class V>
 struct OwnedVector final : Owned {
-    explicit OwnedVector(std::vector<T> v) : values(std::move(v)) {}
+    explicit OwnedVector(V v) : values(std::move(v)) {}
     void* data() override { return values.data(); }
-    std::size_t bytes() const override { return values.size() * sizeof(T); }
-    std::vector<T> values;
+    std::size_t bytes() const override { return values.size() * sizeof(typename V::value_type); }
+    V values;
 };
 
 struct PyColumn {
@@ -73,9 +73,9 @@ PyType_Spec column_spec = {
     column_slots,
 };
 
-template <class T>
-PyObject* make_column(ModuleState* state, std::vector<T> values) {
-    auto owned = std::make_unique<OwnedVector<T>>(std::move(values));
+template <class V>
+PyObject* make_column(ModuleState* state, V values) {
+    auto owned = std::make_unique<OwnedVector<V>>(std::move(values));
     auto* type = reinterpret_cast<PyTypeObject*>(state->column_type);
     auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
     PyObject* self = alloc(type, 0);
@@ -255,7 +255,7 @@ bool read_symbol(Buffers& b, PyObject* item, SymbolInput& in) {
     return true;
 }
 
-PyObject* new_column(ModuleState* state, std::vector<double> values) { return make_column(state, std::move(values)); }
+PyObject* new_column(ModuleState* state, store::FrameValues values) { return make_column(state, std::move(values)); }
 PyObject* new_column(ModuleState* state, std::vector<std::int64_t> values) {
     return make_column(state, std::move(values));
 }

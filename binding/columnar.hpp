@@ -114,7 +114,7 @@ struct SymbolInput {
 bool read_symbol(Buffers& b, PyObject* item, SymbolInput& in);
 
 // A result column the Python side wraps with numpy without copying.
-PyObject* new_column(ModuleState* state, std::vector<double> values);
+PyObject* new_column(ModuleState* state, store::FrameValues values);
 PyObject* new_column(ModuleState* state, std::vector<std::int64_t> values);
 
 PyObject* string_tuple(const std::vector<std::string>& items, std::size_t first = 0);

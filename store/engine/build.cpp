@@ -126,7 +126,7 @@ FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span
             fs.start = n - fs.rows;
             frame.rows += fs.rows;
         }
-        frame.data.resize(frame.rows * frame.columns.size());
+        frame.data = FrameValues(frame.rows * frame.columns.size());
         if (stamps) frame.ts.resize(frame.rows);
         std::vector<std::size_t> offsets(S, 0);
         for (std::size_t s = 1; s < S; ++s) offsets[s] = offsets[s - 1] + frame.symbols[s - 1].rows;
@@ -201,7 +201,7 @@ FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span
             if (s) offsets[s] = offsets[s - 1] + frame.symbols[s - 1].rows;
             frame.rows += frame.symbols[s].rows;
         }
-        frame.data.resize(frame.rows * frame.columns.size());
+        frame.data = FrameValues(frame.rows * frame.columns.size());
         parallel_for(S, threads, [&](std::size_t s) {
             const SeriesView& v = series[s].view;
             const FrameSymbol& fs = frame.symbols[s];
@@ -250,7 +250,7 @@ std::expected<FeatureFrame, StoreError> build(const FeatureSpec& spec, const Ser
 
 void drop_leading_columns(FeatureFrame& frame, std::size_t first) {
     first = std::min(first, frame.columns.size());
-    frame.data.erase(frame.data.begin(), frame.data.begin() + static_cast<std::ptrdiff_t>(first * frame.rows));
+    frame.data.drop_front(first * frame.rows);
     frame.columns.erase(frame.columns.begin(), frame.columns.begin() + static_cast<std::ptrdiff_t>(first));
 }
 

@@ -10,6 +10,7 @@
 #include "indicators/core/indicator.hpp"
 #include "store/documents/feature_spec.hpp"
 #include "store/documents/input_documents.hpp"
+#include "store/engine/frame_values.hpp"
 #include "store/engine/plan.hpp"
 #include "store/store_error.hpp"
 
@@ -30,7 +31,7 @@ struct FeatureFrame {
     std::vector<std::string> columns;
     std::vector<FrameSymbol> symbols;
     std::vector<std::int64_t> ts;  // per row
-    std::vector<double> data;
+    FrameValues data;
     std::size_t rows = 0;
 
     std::span<double> column(std::size_t c) { return {data.data() + c * rows, rows}; }

@@ -285,7 +285,8 @@ std::expected<FeatureFrame, StoreError> Stream::push_many(std::span<const NamedS
         frame.symbols.push_back({s.symbol, s.view.size, 0, {}});
         frame.rows += s.view.size;
     }
-    frame.data.assign(frame.rows * F, NaN);
+    frame.data = FrameValues(frame.rows * F);
+    std::fill(frame.data.begin(), frame.data.end(), NaN);
     frame.ts.resize(frame.rows);
     std::vector<SymbolState*> states;
     for (const NamedSeries& s : series) states.push_back(&state_of(s.symbol));
