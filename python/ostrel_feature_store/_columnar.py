@@ -180,6 +180,14 @@ def _symbol_groups(frame, symbol, default_symbol):
     if not (pd.api.types.is_string_dtype(col.dtype) or pd.api.types.is_object_dtype(col.dtype)
             or isinstance(col.dtype, pd.CategoricalDtype)):
         raise ValueError(f"column 'symbol' must hold strings (dtype {col.dtype})")
+    runs = _arrow_runs(col)
+    if runs is not None:
+        names, ends = runs
+        if len(set(names)) == len(names):
+            starts = np.concatenate(([0], ends[:-1]))
+            groups = [(name, slice(int(a), int(b))) for name, a, b in zip(names, starts, ends)]
+            groups.sort(key=lambda g: g[0].encode())
+            return groups
     codes, uniques = pd.factorize(col, sort=False)
     if (codes < 0).any():
         raise ValueError("column 'symbol' holds a missing value")
@@ -202,6 +210,26 @@ def _symbol_groups(frame, symbol, default_symbol):
             groups.append((names[k], order[cuts[k]:cuts[k + 1]]))
     groups.sort(key=lambda g: g[0].encode())
     return groups
+
+
+def _arrow_runs(col):
+    """The runs of equal names of an Arrow-backed string column (pandas' default string type):
+    their names and end rows, found without hashing; None for another column type."""
+    pd = _pandas()
+    if not isinstance(col.array, pd.arrays.ArrowStringArray):
+        return None
+    import pyarrow as pa
+    import pyarrow.compute as pc
+
+    arr = pa.array(col.array)
+    if isinstance(arr, pa.ChunkedArray):
+        arr = arr.chunk(0) if arr.num_chunks == 1 else arr.combine_chunks()
+    if arr.null_count:
+        raise ValueError("column 'symbol' holds a missing value")
+    if len(arr) == 0:
+        return [], np.array([], dtype=np.int64)
+    encoded = pc.run_end_encode(arr)
+    return encoded.values.to_pylist(), encoded.run_ends.to_numpy().astype(np.int64)
 
 
 def _take(arr, rows):

@@ -272,3 +272,31 @@ def test_errors(spec, build, message):
         with pytest.raises(ValueError) as same:
             FeatureStore(spec if isinstance(spec, str) else json.dumps(spec))
         assert str(same.value) == str(info.value)
+
+
+@pytest.mark.parametrize("grids", [
+    {"A": range(10), "B": range(3, 8)},                    # one time grid: B on a stretch of A's
+    {"A": range(10), "B": range(3, 8), "C": range(20, 25)},  # C off the grid
+    {"A": range(0, 10, 2), "B": range(1, 10, 2)},          # interleaved grids
+])
+@pytest.mark.parametrize("dtype", ["str", object, "category"])
+def test_index_over_symbols_on_different_time_grids(grids, dtype):
+    fx = Features({"universe": ["A"], "features": [{"kind": "indicator", "name": "Sma", "params": [2]}]})
+    parts = [pd.DataFrame({"symbol": sym, "ts": [60_000 * t for t in ts], "open": 1.0, "high": 2.0, "low": 0.5,
+                           "close": [float(t) for t in ts], "volume": 1.0}) for sym, ts in grids.items()]
+    long = pd.concat(parts, ignore_index=True).astype({"symbol": dtype})
+    for data in (long, long.sort_values("ts", kind="stable")):
+        got = fx.build(data)
+        want = [(sym, 60_000 * t) for sym, ts in grids.items() for t in ts]
+        assert list(got.index) == want
+        assert got.index.equals(pd.MultiIndex.from_tuples(want))
+        assert list(got.index.levels[1]) == sorted({t for _, t in want})
+        sym, t = want[-1]
+        assert got.loc[(sym, t), "Sma(2)"] == (grids[sym][-1] + grids[sym][-2]) / 2
+
+
+def test_missing_symbol_in_an_arrow_string_column():
+    frame = pd.DataFrame({"symbol": pd.array(["A", None], dtype="str"), "ts": [0, 1], "open": 1.0, "high": 1.0,
+                          "low": 1.0, "close": 1.0, "volume": 1.0})
+    with pytest.raises(ValueError, match="^column 'symbol' holds a missing value$"):
+        Features({"universe": ["A"], "features": [{"kind": "price", "field": "close"}]}).build(frame)
