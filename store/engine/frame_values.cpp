@@ -15,6 +15,8 @@ namespace ostrel::store {
 namespace {
 
 constexpr std::size_t huge_page = std::size_t{2} << 20;
+// The heap keeps freed buffers up to 32 MiB for reuse; bigger ones it maps anyway.
+constexpr std::size_t mapped_from = std::size_t{32} << 20;
 
 }  // namespace
 
@@ -23,7 +25,7 @@ FrameValues::FrameValues(std::size_t n) {
     if (n > static_cast<std::size_t>(-1) / sizeof(double) - huge_page) throw std::bad_alloc();
     const std::size_t bytes = n * sizeof(double);
 #if defined(__unix__)
-    if (bytes >= 4 * huge_page) {
+    if (bytes >= mapped_from) {
         // Mapped with a huge page of slack, so that the values can start on a huge-page boundary.
         const std::size_t mapped = bytes + huge_page;
         void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -40,7 +42,7 @@ FrameValues::FrameValues(std::size_t n) {
         return;
     }
 #endif
-    base_ = std::calloc(n, sizeof(double));
+    base_ = std::malloc(bytes);
     if (!base_) throw std::bad_alloc();
     values_ = static_cast<double*>(base_);
     size_ = n;

@@ -5,9 +5,11 @@
 
 namespace ostrel::store {
 
-// The values of a frame: one buffer of doubles that reads as zeros until written. A large one
-// comes straight from the system on huge pages: a fresh 4 KiB page costs a fault each, which
-// for a frame of 15 columns over a million rows took a third of a fast build.
+// The values of a frame: one buffer of doubles, not initialised (the evaluation writes every
+// value; zeroing first cost as much as a fast indicator). A large one comes straight from the
+// system on huge pages: a fresh 4 KiB page costs a fault each, which for a frame of 15 columns
+// over a million rows took a third of a fast build. Smaller ones come from the heap, which
+// hands a freed buffer to the next build without faults.
 class FrameValues {
 public:
     using value_type = double;
