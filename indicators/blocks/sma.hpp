@@ -45,25 +45,40 @@ public:
             const double* close = s.close;
             const double n = static_cast<double>(sum_.period());
             auto f = sum_.full_state<false>();
+            const std::size_t period = sum_.period();
             // Per step: the sum (NaN for an ignored close) and whether the window is flat.
             double sums[chunk];
             std::int64_t flat[chunk];
+            // Finite closes right before the chunk: once they fill a window, the window holds
+            // exactly them and its old values are read from the closes.
+            std::size_t finite = 0;
+            while (finite < period && finite < i && std::isfinite(close[i - 1 - finite])) ++finite;
             for (std::size_t j = i; j < s.size; j += chunk) {
                 const std::size_t m = std::min(chunk, s.size - j);
                 if (finite_and_changing<L>(close + j, m, f.last())) [[likely]] {
-                    for (std::size_t k = 0; k < m; ++k) {
-                        f.push_changed(close[j + k]);
-                        sums[k] = f.raw_sum();
-                        flat[k] = -static_cast<std::int64_t>(f.flat());
+                    if (finite >= period && period > 1) {
+                        // No window is flat: every close differs from the one before.
+                        f.push_changed_run(close + j, m, [&](std::size_t t, double sum) { col.set(j + t, sum / n); });
+                        finite += m;
+                        continue;
+                    } else {
+                        for (std::size_t k = 0; k < m; ++k) {
+                            f.push_changed(close[j + k]);
+                            sums[k] = f.raw_sum();
+                            flat[k] = -static_cast<std::int64_t>(f.flat());
+                        }
                     }
+                    finite += m;
                 } else {
                     for (std::size_t k = 0; k < m; ++k) {
                         const double x = close[j + k];
                         if (!std::isfinite(x)) [[unlikely]] {
                             sums[k] = std::numeric_limits<double>::quiet_NaN();
                             flat[k] = 0;
+                            finite = 0;
                             continue;
                         }
+                        ++finite;
                         f.push(x);
                         sums[k] = f.raw_sum();
                         flat[k] = -static_cast<std::int64_t>(f.flat());

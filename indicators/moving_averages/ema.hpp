@@ -34,9 +34,15 @@ public:
             const double* close = s.close;
             const std::size_t n = s.size;
             ExpSmoother::Seeded e = smoother_.seeded_state();
+            // A skipped close writes NaN apart from the average's chain: a select there would
+            // lengthen the chain, which bounds this loop.
             for (std::size_t j = i; j < n; ++j) {
                 const double x = close[j];
-                col.set(j, std::isfinite(x) ? e.push(x) : std::numeric_limits<double>::quiet_NaN());
+                if (!std::isfinite(x)) [[unlikely]] {
+                    col.set(j, std::numeric_limits<double>::quiet_NaN());
+                    continue;
+                }
+                col.set(j, e.push(x));
             }
             smoother_.store(e);
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -58,6 +59,39 @@ public:
         void push_changed(double x) { push<true>(x); }
         // The last input (NaN before any).
         double last() const { return flat_.value(); }
+        // push_changed of x[0] … x[m − 1], handing each step's raw_sum() to emit(t, sum) (a
+        // step that re-adds the window is handed its running sum first, then the exact one), for
+        // inputs that continue the series the window holds: x[−capacity] … x[−1] are its
+        // values, oldest first. The old values are then read from x itself rather than from
+        // the ring, which is brought up to date once at the end.
+        template <class Emit>
+        [[gnu::always_inline]] void push_changed_run(const double* x, std::size_t m, Emit&& emit) {
+            double sum = sum_;
+            for (std::size_t k = 0; k < m;) {
+                const std::size_t stop = std::min(m, k + (resum_every_ - pushes_));
+                for (std::size_t t = k; t < stop; ++t) {
+                    sum = x[t] + (sum - x[t - capacity_]);
+                    emit(t, sum);
+                }
+                pushes_ += stop - k;
+                k = stop;
+                if (pushes_ >= resum_every_) {
+                    // The ring's fold, oldest first, over the window ending at x[k − 1].
+                    double acc = 0.0;
+                    for (const double* v = x + k - capacity_; v != x + k; ++v) acc = acc + *v;
+                    sum = acc;
+                    emit(k - 1, sum);  // in place of the running one
+                    pushes_ = 0;
+                }
+            }
+            sum_ = sum;
+            if (m == 0) return;
+            if constexpr (Zeros)
+                for (std::size_t t = 0; t < m; ++t) nonzero_ = nonzero_ - nonzero(x[t - capacity_]) + nonzero(x[t]);
+            for (std::size_t t = m > capacity_ ? m - capacity_ : 0; t < m; ++t) slots_[(head_ + t) % capacity_] = x[t];
+            head_ = (head_ + m) % capacity_;
+            flat_.restart(x[m - 1]);
+        }
         double sum() const
             requires Zeros
         {
