@@ -1,9 +1,14 @@
 #include "store/documents/batch_text.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "store/json/json_number.hpp"
 
@@ -21,6 +26,20 @@ constexpr std::array<bool, 256> string_stop = [] {
     t['\\'] = true;
     return t;
 }();
+
+#if defined(__SSE2__)
+// Bit i set when byte p[i] of the 64 is `c`.
+[[gnu::always_inline]] inline std::uint64_t bytes_equal(const char* p, char c) {
+    const __m128i pattern = _mm_set1_epi8(c);
+    std::uint64_t bits = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pattern)))} << (16 * k);
+    }
+    return bits;
+}
+#endif
 
 // Every step checks the grammar as strictly as the JSON reader; any byte it does not expect
 // ends the attempt (false), leaving the text to the reader and the document path.
@@ -57,28 +76,20 @@ class Scanner {
     [[gnu::always_inline]] bool f64(double& out) {
         NumberToken t;
         if (!number(t)) return false;
-        out = t.kind == Kind::u64 ? static_cast<double>(t.u) : t.kind == Kind::i64 ? static_cast<double>(t.i) : t.f;
+        out = as_f64(t);
         return true;
     }
 
     [[gnu::always_inline]] bool i64(std::int64_t& out) {
         NumberToken t;
-        if (!number(t)) return false;
-        if (t.kind == Kind::i64) {
-            out = t.i;
-            return true;
-        }
-        if (t.kind == Kind::u64 && t.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-            out = static_cast<std::int64_t>(t.u);
-            return true;
-        }
-        return false;
+        return number(t) && as_i64(t, out);
     }
 
     [[gnu::always_inline]] bool candle(Candle& c) {
         skip();
         if (p_ == end_) return false;
         if (*p_ == '[') {
+            if (compact_array_candle(c)) return true;
             ++p_;
             return i64(c.ts) && take(',') && f64(c.open) && take(',') && f64(c.high) && take(',') && f64(c.low) &&
                    take(',') && f64(c.close) && take(',') && f64(c.volume) && take(']');
@@ -148,9 +159,67 @@ class Scanner {
 
     [[gnu::always_inline]] bool number(NumberToken& t) {
         if (p_ != end_ && is_space(*p_)) skip();
-        if (p_ == end_ || !(*p_ == '-' || is_digit(*p_))) return false;
-        return json::detail::number_scan::scan_short_number(p_, end_, t) ||
-               json::detail::scan_number(p_, end_, t).at == nullptr;
+        return p_ != end_ && number_at(p_, t);
+    }
+
+    // The token at `p` (not past the end), moving `p` past it.
+    [[gnu::always_inline]] bool number_at(const char*& p, NumberToken& t) const {
+        if (!(*p == '-' || is_digit(*p))) return false;
+        return json::detail::number_scan::scan_short_number(p, end_, t) ||
+               json::detail::scan_number(p, end_, t).at == nullptr;
+    }
+
+    static double as_f64(const NumberToken& t) {
+        return t.kind == Kind::u64 ? static_cast<double>(t.u) : t.kind == Kind::i64 ? static_cast<double>(t.i) : t.f;
+    }
+
+    static bool as_i64(const NumberToken& t, std::int64_t& out) {
+        if (t.kind == Kind::i64) {
+            out = t.i;
+            return true;
+        }
+        if (t.kind == Kind::u64 && t.u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            out = static_cast<std::int64_t>(t.u);
+            return true;
+        }
+        return false;
+    }
+
+    // The compact array candle, "[n,n,n,n,n,n]" within 64 bytes. Reading one number after
+    // another makes each wait for the end of the one before; the separators of the block give
+    // every number's place at once, so the six are read side by side. Each must fill its
+    // place exactly, so whatever this takes the steps of candle() take alike, to the same
+    // values. False leaves p_ alone, for those steps.
+    [[gnu::always_inline]] bool compact_array_candle(Candle& c) {
+#if defined(__SSE2__)
+        if (end_ - p_ < 64 + 40) return false;  // the block, and the number scan's reach past it
+        const std::uint64_t closes = bytes_equal(p_, ']');
+        std::uint64_t seps = bytes_equal(p_, ',') | closes;
+        int at[6];
+        for (int& a : at) {
+            if (seps == 0) return false;
+            a = std::countr_zero(seps);
+            seps &= seps - 1;
+        }
+        // Five commas, then the ']'.
+        if ((closes & ((std::uint64_t{2} << at[5]) - 1)) != std::uint64_t{1} << at[5]) return false;
+        NumberToken t[6];
+        for (int k = 0; k < 6; ++k) {
+            const char* p = p_ + (k ? at[k - 1] : 0) + 1;
+            if (!number_at(p, t[k]) || p != p_ + at[k]) return false;
+        }
+        if (!as_i64(t[0], c.ts)) return false;
+        c.open = as_f64(t[1]);
+        c.high = as_f64(t[2]);
+        c.low = as_f64(t[3]);
+        c.close = as_f64(t[4]);
+        c.volume = as_f64(t[5]);
+        p_ += at[5] + 1;
+        return true;
+#else
+        (void)c;
+        return false;  // the steps of candle() read it
+#endif
     }
 
     static constexpr std::string_view usual_keys[6] = {"\"ts\":",  "\"open\":",  "\"high\":",

@@ -84,6 +84,72 @@ TEST(BatchText, CandleListsTakeTheTextPathOnlyInThePlainShape) {
     for (const auto& [list, plain] : cases) compare_paths(list, plain);
 }
 
+// Array candles among enough text for the block reading of compact candles (64 bytes and the
+// number scan's reach): odd numbers and spacings in one candle of many, read as the document
+// path reads them, or refused where it fails, with the same answer from the store.
+TEST(BatchText, ArrayCandlesWithOddNumbersReadAsTheDocumentsReadThem) {
+    const std::string usual = "[1700000000000,10000.25,10001.5,9999.75,10000.5,123456.7]";
+    const std::pair<const char*, bool> odd[] = {
+        {"[1,-0.0,0.0,-0.5,0,0]", true},
+        {"[-9223372036854775808,1,1,1,1,-9223372036854775809]", true},
+        {"[9223372036854775807,1234567890123456789,12345678901234567890,18446744073709551616,1,1]", true},
+        {"[1,9007199254740993.0,1234567890123456.1,12345678901234567.5,0.000000000000000001,1]", true},
+        {"[1,0.1234567890123456789,1234567890.123456789,-12345678.87654321,1,1]", true},
+        {"[1,1e5,1E-3,-2.5e+2,1e-400,1]", true},
+        {"[ 1 , 2 ,\n3,\t4\r, 5 ,6 ]", true},
+        {"[1,2,3,4,5,6 ]", true},
+        {"[-0,1,1,1,1,1]", false},
+        {"[1.0,1,1,1,1,1]", false},
+        {"[9223372036854775808,1,1,1,1,1]", false},
+        {"[1,01,1,1,1,1]", false},
+        {"[1,-01,1,1,1,1]", false},
+        {"[1,1.,1,1,1,1]", false},
+        {"[1,.5,1,1,1,1]", false},
+        {"[1,1.2.3,1,1,1,1]", false},
+        {"[1,1-2,1,1,1,1]", false},
+        {"[1,--1,1,1,1,1]", false},
+        {"[1,-,1,1,1,1]", false},
+        {"[1,,1,1,1,1]", false},
+        {"[1,1,1,1,1]", false},
+        {"[1,1,1,1,1,1,1]", false},
+        {"[1,1,1,1,1,1e400]", false},
+        {"[1,1,1,1,1,1x]", false},
+        {"[1,1,1,1,1,[1]]", false},
+        {"[1,1,1,1,1,1}", false},
+        {"[1,1,1,1,1,\"1\"]", false},
+    };
+    for (const auto& [candle, plain] : odd) {
+        for (const int place : {0, 3}) {  // first, or among others
+            std::string list = "[";
+            for (int k = 0; k < 6; ++k) list += (k ? "," : "") + (k == place ? std::string(candle) : usual);
+            list += "]";
+            compare_paths(list, plain);
+            const std::string cmd = R"({"cmd":"build_batch","data":{"A":)" + list + R"(,"B":)" + list + "}}";
+            EXPECT_EQ(read_batch_command(cmd).has_value(), plain) << cmd;
+            auto a = Store::from_spec_text(SPEC), b = Store::from_spec_text(SPEC);
+            ASSERT_TRUE(a && b);
+            const json::ParseResult parsed = json::parse(cmd);
+            EXPECT_EQ(run(*a, cmd), parsed.error ? "error: parse: " + parsed.error->text() : run(*b, generic_form(cmd)))
+                << cmd;
+        }
+    }
+    // Cut anywhere, the text path refuses what the reader refuses, and the store answers with
+    // the reader's error and position.
+    std::string list = "[";
+    for (int k = 0; k < 4; ++k) list += (k ? "," : "") + usual;
+    list += "]";
+    const std::string whole = R"({"cmd":"push_batch","symbol":"A","candles":)" + list + "}";
+    for (std::size_t size = whole.size() - 1; size > 0; --size) {
+        const std::string cut = whole.substr(0, size);
+        EXPECT_FALSE(read_batch_command(cut)) << cut;
+        auto store = Store::from_spec_text(SPEC);
+        ASSERT_TRUE(store);
+        const json::ParseResult parsed = json::parse(cut);
+        ASSERT_TRUE(parsed.error) << cut;
+        EXPECT_EQ(run(*store, cut), "error: parse: " + parsed.error->text()) << cut;
+    }
+}
+
 TEST(BatchText, RandomSpellingsReadAsTheDocumentsReadThem) {
     std::mt19937_64 rng(11);
     const auto number = [&](bool integer) {
