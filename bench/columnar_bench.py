@@ -9,7 +9,11 @@ TA-Lib (PyPI `ta-lib`) is a bench-only dependency; without it those rows are ski
 
 import argparse
 import json
+import os
 import time
+
+# numpy's BLAS threads would spin on the cores the builds are timed on.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import numpy as np
 import pandas as pd
@@ -50,13 +54,19 @@ def candles(n, symbols=("A",), seed=7):
 
 
 def best(fn, repeat):
-    times = []
-    out = None
+    return race({None: fn}, repeat)[None]
+
+
+def race(fns, repeat):
+    """Best wall time of each function, run in turns (one call of each per round), so that a
+    burst of other work on the shared machine slows every contender alike."""
+    times = {name: float("inf") for name in fns}
     for _ in range(repeat):
-        t = time.perf_counter()
-        out = fn()
-        times.append(time.perf_counter() - t)
-    return min(times), out
+        for name, fn in fns.items():
+            t = time.perf_counter()
+            fn()
+            times[name] = min(times[name], time.perf_counter() - t)
+    return times
 
 
 def talib_set(df):
@@ -89,25 +99,28 @@ def main():
     fx = Features(spec)
 
     print(f"{n} candles, common set of {len(COMMON)} columns, best of {args.repeat}")
-    rows = {}
-    for threads in (1, 2):
-        rows[f"columnar, threads={threads}"], _ = best(lambda: fx.build(df, threads=threads), args.repeat)
     # The engine alone: the same build with the input already converted and the output unwrapped.
     from ostrel_feature_store import _columnar
     batches = [b.native() for b in _columnar.symbol_batches(df, default_symbol="A")]
-    rows["engine only, threads=1"], _ = best(lambda: fx._native.build(batches, 1, False), args.repeat)
+    two = candles(n // 2, symbols=("A", "B"))
+    pair = f"2 symbols x {n // 2}, columnar"
+    rows = race({
+        "columnar, threads=1": lambda: fx.build(df, threads=1),
+        "columnar, threads=2": lambda: fx.build(df, threads=2),
+        "engine only, threads=1": lambda: fx._native.build(batches, 1, False),
+        f"{pair}, threads=1": lambda: fx.build(two, threads=1),
+        f"{pair}, threads=2": lambda: fx.build(two, threads=2),
+    }, args.repeat)
 
     per_member = {}
     try:
         funcs = talib_set(df)
         for name, fn in funcs.items():
-            per_member[name] = [best(fn, args.repeat)[0]]
-        rows["TA-Lib, all ten functions"] = sum(t[0] for t in per_member.values())
-        for name in per_member:
-            features = [f for f in COMMON if f["name"] == name]
-            one = Features({"universe": ["A"], "features": features})
+            one = Features({"universe": ["A"], "features": [f for f in COMMON if f["name"] == name]})
             b1 = [b.native() for b in _columnar.symbol_batches(df, default_symbol="A")]
-            per_member[name].append(best(lambda: one._native.build(b1, 1, False), args.repeat)[0])
+            t = race({"talib": fn, "engine": lambda: one._native.build(b1, 1, False)}, args.repeat)
+            per_member[name] = [t["talib"], t["engine"]]
+        rows["TA-Lib, all ten functions"] = sum(t[0] for t in per_member.values())
     except ImportError:
         print("(TA-Lib not installed: pip install ta-lib)")
 
@@ -120,15 +133,12 @@ def main():
         text = json.dumps(doc)
         rows["JSON: json.dumps of the command"] = time.perf_counter() - t
         store = FeatureStore(json.dumps(spec))
-        rows["JSON: build_batch command"], out = best(lambda: store.command(text), 1)
+        t = time.perf_counter()
+        out = store.command(text)
+        rows["JSON: build_batch command"] = min(time.perf_counter() - t, best(lambda: store.command(text), 2))
         t = time.perf_counter()
         json.loads(out)
         rows["JSON: json.loads of the frame"] = time.perf_counter() - t
-
-    two = candles(n // 2, symbols=("A", "B"))
-    for threads in (1, 2):
-        rows[f"2 symbols x {n // 2}, columnar, threads={threads}"], _ = best(
-            lambda: fx.build(two, threads=threads), args.repeat)
 
     width = max(map(len, rows))
     for name, secs in rows.items():

@@ -6,7 +6,11 @@ bench-only) side by side for the members it has.
 """
 
 import argparse
+import os
 import time
+
+# numpy's BLAS threads would spin on the cores the builds are timed on.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 import numpy as np
 
