@@ -111,10 +111,12 @@ FeatureFrame evaluate_frame(const FeatureSpec& spec, const Plan& plan, std::span
         buf.resize(series[s].view.size);
         return buf.data();
     };
+    // Evaluator by evaluator, each over every symbol: symbols of one size then cost alike, so
+    // the threads finish together rather than one waiting on another symbol's slowest member.
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     if (evaluate_features)
-        for (std::size_t s = 0; s < S; ++s)
-            for (std::size_t k = 0; k < E; ++k)
+        for (std::size_t k = 0; k < E; ++k)
+            for (std::size_t s = 0; s < S; ++s)
                 if (needed(plan.evaluators[k])) tasks.emplace_back(s, k);
 
     if (!skip) {
