@@ -104,7 +104,13 @@ def main():
     batches = [b.native() for b in _columnar.symbol_batches(df, default_symbol="A")]
     two = candles(n // 2, symbols=("A", "B"))
     pair = f"2 symbols x {n // 2}, columnar"
+    from ostrel_feature_store import _frames
+    result = fx._native.build(batches, 1, False)
     rows = race({
+        "columnar ends: in (DataFrame to column buffers)":
+            lambda: [b.native() for b in _columnar.symbol_batches(df, default_symbol="A")],
+        "columnar ends: out (result buffers to DataFrame)":
+            lambda: _frames.assemble(_columnar.symbol_batches(df, default_symbol="A"), result, "pandas"),
         "columnar, threads=1": lambda: fx.build(df, threads=1),
         "columnar, threads=2": lambda: fx.build(df, threads=2),
         "engine only, threads=1": lambda: fx._native.build(batches, 1, False),
@@ -144,7 +150,9 @@ def main():
     for name, secs in rows.items():
         print(f"{name:<{width}}  {secs * 1000:9.1f} ms")
     engine = rows["engine only, threads=1"]
-    print(f"columnar ends add {100 * (rows['columnar, threads=1'] / engine - 1):.1f} % to the engine's time")
+    ends = rows["columnar ends: in (DataFrame to column buffers)"] + rows["columnar ends: out (result buffers to DataFrame)"]
+    print(f"columnar ends (in + out) add {100 * ends / engine:.1f} % to the engine's time; "
+          f"whole columnar build / engine: {100 * (rows['columnar, threads=1'] / engine - 1):+.1f} %")
     print(f"threads=2 speed-up, 1 symbol: {rows['columnar, threads=1'] / rows['columnar, threads=2']:.2f}x; "
           f"2 symbols: {rows[f'2 symbols x {n // 2}, columnar, threads=1'] / rows[f'2 symbols x {n // 2}, columnar, threads=2']:.2f}x")
     if per_member:
