@@ -34,7 +34,9 @@ double cpu_seconds() {
 
 std::string candles_json(std::size_t n) {
     std::mt19937_64 rng(5);
-    std::normal_distribution<double> step(0.0, 0.01);
+    // Steps of 0.1 %: with 1 % a million steps wander to prices that round to zero at four
+    // decimals, and the members would spend the run in their flat-window paths.
+    std::normal_distribution<double> step(0.0, 0.001);
     std::string out = "[";
     double p = 100.0;
     char buf[256];
