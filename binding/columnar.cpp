@@ -255,6 +255,38 @@ bool read_symbol(Buffers& b, PyObject* item, SymbolInput& in) {
     return true;
 }
 
+PyObject* string_runs(PyObject* module, PyObject* args) {
+    ModuleState* state = state_of_module(module);
+    PyObject *offsets_obj, *data_obj;
+    if (!PyArg_ParseTuple(args, "OO", &offsets_obj, &data_obj)) return nullptr;
+    return guarded(state, [&]() -> PyObject* {
+        Buffers b;
+        const auto* off = b.get<std::int64_t>(offsets_obj, "offsets", "");
+        if (!off) return nullptr;
+        const std::size_t n = b.last_size() ? b.last_size() - 1 : 0;
+        const auto* data = b.get<std::uint8_t>(data_obj, "data", "");
+        if (!data) return nullptr;
+        const auto bytes = static_cast<std::int64_t>(b.last_size());
+        if (off[0] < 0 || off[n] > bytes) {
+            raise_value_error("column 'offsets' points outside the data");
+            return nullptr;
+        }
+        std::vector<std::int64_t> ends;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (off[i + 1] < off[i]) {
+                raise_value_error("column 'offsets' must not decrease");
+                return nullptr;
+            }
+            const std::int64_t size = off[i + 1] - off[i];
+            if (i > 0 && (size != off[i] - off[i - 1] ||
+                          std::memcmp(data + off[i], data + off[i - 1], static_cast<std::size_t>(size)) != 0))
+                ends.push_back(static_cast<std::int64_t>(i));
+        }
+        if (n) ends.push_back(static_cast<std::int64_t>(n));
+        return new_column(state, std::move(ends));
+    });
+}
+
 PyObject* new_column(ModuleState* state, store::FrameValues values) { return make_column(state, std::move(values)); }
 PyObject* new_column(ModuleState* state, std::vector<std::int64_t> values) {
     return make_column(state, std::move(values));

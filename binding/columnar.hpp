@@ -119,4 +119,9 @@ PyObject* new_column(ModuleState* state, std::vector<std::int64_t> values);
 
 PyObject* string_tuple(const std::vector<std::string>& items, std::size_t first = 0);
 
+// _string_runs(offsets, data): the end row of every run of equal strings in a string column
+// given as Arrow lays it out (int64 offsets, n + 1 of them, into UTF-8 bytes), for grouping a
+// long frame by symbol without hashing.
+PyObject* string_runs(PyObject* module, PyObject* args);
+
 }  // namespace ostrel::binding

@@ -301,6 +301,7 @@ PyObject* module_catalogue(PyObject*, PyObject*) {
 
 PyMethodDef module_methods[] = {
     {"_catalogue", module_catalogue, METH_NOARGS, "The indicator catalogue as a list of tuples."},
+    {"_string_runs", ostrel::binding::string_runs, METH_VARARGS, "End rows of the runs of equal strings."},
     {nullptr, nullptr, 0, nullptr},
 };
 

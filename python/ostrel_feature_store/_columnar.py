@@ -214,22 +214,40 @@ def _symbol_groups(frame, symbol, default_symbol):
 
 def _arrow_runs(col):
     """The runs of equal names of an Arrow-backed string column (pandas' default string type):
-    their names and end rows, found without hashing; None for another column type."""
+    their names and end rows, found by comparing neighbours' bytes in place. None for another
+    column type, or when the runs are too many to be groups (interleaved symbols)."""
     pd = _pandas()
     if not isinstance(col.array, pd.arrays.ArrowStringArray):
         return None
     import pyarrow as pa
-    import pyarrow.compute as pc
+
+    from ._ostrel_feature_store import _string_runs
 
     arr = pa.array(col.array)
-    if isinstance(arr, pa.ChunkedArray):
-        arr = arr.chunk(0) if arr.num_chunks == 1 else arr.combine_chunks()
-    if arr.null_count:
+    chunks = arr.chunks if isinstance(arr, pa.ChunkedArray) else [arr]
+    if any(c.null_count for c in chunks):
         raise ValueError("column 'symbol' holds a missing value")
-    if len(arr) == 0:
-        return [], np.array([], dtype=np.int64)
-    encoded = pc.run_end_encode(arr)
-    return encoded.values.to_pylist(), encoded.run_ends.to_numpy().astype(np.int64)
+    names, ends, base = [], [], 0
+    for chunk in chunks:
+        if chunk.type not in (pa.string(), pa.large_string()):
+            return None
+        if len(chunk) == 0:
+            continue
+        _, offsets, data = chunk.buffers()
+        offsets = np.frombuffer(offsets, dtype=np.int64 if chunk.type == pa.large_string() else np.int32)
+        offsets = offsets[chunk.offset:chunk.offset + len(chunk) + 1].astype(np.int64, copy=False)
+        run_ends = np.frombuffer(_string_runs(offsets, b"" if data is None else data), dtype=np.int64)
+        if len(run_ends) > 64 + len(chunk) // 16:
+            return None
+        values = chunk.take(np.concatenate(([0], run_ends[:-1]))).to_pylist()
+        run_ends = list(run_ends + base)
+        if names and names[-1] == values[0]:  # a run across the chunks' border
+            ends[-1] = run_ends[0]
+            values, run_ends = values[1:], run_ends[1:]
+        names += values
+        ends += run_ends
+        base += len(chunk)
+    return names, np.array(ends, dtype=np.int64)
 
 
 def _take(arr, rows):

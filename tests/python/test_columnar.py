@@ -300,3 +300,19 @@ def test_missing_symbol_in_an_arrow_string_column():
                           "low": 1.0, "close": 1.0, "volume": 1.0})
     with pytest.raises(ValueError, match="^column 'symbol' holds a missing value$"):
         Features({"universe": ["A"], "features": [{"kind": "price", "field": "close"}]}).build(frame)
+
+
+def test_string_runs_refuses_offsets_outside_its_data():
+    from ostrel_feature_store._ostrel_feature_store import _string_runs
+
+    assert list(np.frombuffer(_string_runs(np.array([0, 1, 2, 4, 6], np.int64), b"AABBB!"), np.int64)) == [2, 3, 4]
+    assert np.frombuffer(_string_runs(np.array([3], np.int64), b"abc"), np.int64).size == 0
+    for offsets, data, message in [
+        ([0, 1, 9], b"AB", "points outside the data"),
+        ([-1, 1], b"AB", "points outside the data"),
+        ([0, 2, 1, 2], b"AB", "must not decrease"),
+    ]:
+        with pytest.raises(ValueError, match=message):
+            _string_runs(np.array(offsets, np.int64), data)
+    with pytest.raises(ValueError, match="column 'offsets'"):
+        _string_runs(np.array([0.0, 1.0]), b"A")
