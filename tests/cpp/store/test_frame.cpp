@@ -153,3 +153,29 @@ TEST(Frame, Scaling) {
     EXPECT_EQ(with_nan[2], 1.0);
     EXPECT_EQ(scaled({NaN, 5}, ScalingMode::ZScore)[1], 0.0);
 }
+
+// Heap-sized and mapped (huge-page) buffers alike: every value written reads back, a copy and
+// a move keep them, and dropping leading values leaves the rest in place.
+TEST(Frame, ValueBuffers) {
+    for (const std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{5'000'000}}) {
+        FrameValues v(n);
+        ASSERT_EQ(v.size(), n);
+        for (std::size_t i = 0; i < n; ++i) v.data()[i] = static_cast<double>(i);
+        const FrameValues copy = v;
+        FrameValues moved = std::move(v);
+        EXPECT_EQ(v.size(), 0u);
+        ASSERT_EQ(moved.size(), n);
+        for (std::size_t i = 0; i < n; i += 999) ASSERT_EQ(copy.data()[i], static_cast<double>(i));
+        if (n) {
+            EXPECT_EQ(moved.data()[n - 1], static_cast<double>(n - 1));
+        }
+        moved.drop_front(n / 2);
+        ASSERT_EQ(moved.size(), n - n / 2);
+        if (n) {
+            EXPECT_EQ(moved.data()[0], static_cast<double>(n / 2));
+        }
+        moved = copy;
+        EXPECT_EQ(moved.size(), n);
+    }
+    EXPECT_THROW(FrameValues(static_cast<std::size_t>(-1) / 4), std::bad_alloc);
+}
