@@ -88,7 +88,7 @@ Response cmd_push_batch(Store& store, const Value& cmd) {
     if (!candles_field) return std::unexpected(std::move(candles_field.error()));
     auto candles = read_candles(**candles_field);
     if (!candles) return std::unexpected(StoreError::parse(std::move(candles.error())));
-    store.push_candles(*symbol, *candles);
+    store.push_candles(*symbol, std::move(*candles));
     return std::string(OK);
 }
 
@@ -134,7 +134,7 @@ Response cmd_set_spec(Store& store, const Value& cmd) {
 // path, and a command in this shape cannot fail before its handler's last step).
 Response run_batch(Store& store, BatchCommand& cmd) {
     if (cmd.cmd == "push_batch") {
-        store.push_candles(std::string(*cmd.symbol), *cmd.candles);
+        store.push_candles(std::string(*cmd.symbol), std::move(*cmd.candles));
         return std::string(OK);
     }
     auto format = resolve_format(cmd.format, store.spec());

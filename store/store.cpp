@@ -84,9 +84,12 @@ void Store::push(const std::string& symbol, const Candle& candle, const StepFeed
     });
 }
 
-void Store::push_candles(const std::string& symbol, const std::vector<Candle>& candles) {
+void Store::push_candles(const std::string& symbol, std::vector<Candle> candles) {
     if (candles.empty()) return;  // one push per candle: none, and the symbol gets no series
-    add_to(series_, symbol, [&](SymbolSeries& s) { s.candles.insert(s.candles.end(), candles.begin(), candles.end()); });
+    add_to(series_, symbol, [&](SymbolSeries& s) {
+        if (s.candles.empty()) s.candles = std::move(candles);
+        else s.candles.insert(s.candles.end(), candles.begin(), candles.end());
+    });
 }
 
 }  // namespace ostrel::store

@@ -26,7 +26,8 @@ public:
     const SeriesMap& series() const { return series_; }
 
     void push(const std::string& symbol, const Candle& candle, const StepFeeds* feeds);
-    void push_candles(const std::string& symbol, const std::vector<Candle>& candles);
+    // A symbol without a series takes the batch whole.
+    void push_candles(const std::string& symbol, std::vector<Candle> candles);
     void reset() { series_.clear(); }
     void replace_spec(FeatureSpec spec) { spec_ = std::move(spec); }
 
