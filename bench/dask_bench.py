@@ -15,23 +15,8 @@ import time
 import numpy as np
 import pandas as pd
 
-COMMON = [
-    {"kind": "indicator", "name": "Sma", "params": [20]},
-    {"kind": "indicator", "name": "Ema", "params": [20]},
-    {"kind": "indicator", "name": "Rsi", "params": [14]},
-    {"kind": "indicator", "name": "BollingerBands", "params": [20, 2], "field": "upper"},
-    {"kind": "indicator", "name": "BollingerBands", "params": [20, 2], "field": "middle"},
-    {"kind": "indicator", "name": "BollingerBands", "params": [20, 2], "field": "lower"},
-    {"kind": "indicator", "name": "Atr", "params": [14]},
-    {"kind": "indicator", "name": "MacdIndicator", "params": [12, 26, 9], "field": "macd"},
-    {"kind": "indicator", "name": "MacdIndicator", "params": [12, 26, 9], "field": "signal"},
-    {"kind": "indicator", "name": "MacdIndicator", "params": [12, 26, 9], "field": "histogram"},
-    {"kind": "indicator", "name": "Stochastic", "params": [14, 3, 3], "field": "k"},
-    {"kind": "indicator", "name": "Stochastic", "params": [14, 3, 3], "field": "d"},
-    {"kind": "indicator", "name": "Cci", "params": [20]},
-    {"kind": "indicator", "name": "Mfi", "params": [14]},
-    {"kind": "indicator", "name": "WilliamsR", "params": [14]},
-]
+from columnar_bench import COMMON
+
 SPEC = {"universe": ["S0000"], "features": COMMON, "labels": [{"kind": "forward_return", "horizon": 10}]}
 
 

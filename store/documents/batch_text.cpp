@@ -18,14 +18,8 @@ namespace {
 
 using json::Kind;
 using json::detail::NumberToken;
+using json::detail::string_stop;
 
-constexpr std::array<bool, 256> string_stop = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
-    t['"'] = true;
-    t['\\'] = true;
-    return t;
-}();
 
 #if defined(__SSE2__)
 // Bit i set when byte p[i] of the 64 is `c`.

@@ -1,5 +1,6 @@
-// The number grammar and its conversion, shared by the JSON reader and the readers that take
-// documents straight from a command's text, so that both read every number alike.
+// The number grammar and its conversion, and the bytes that end a plain string, shared by the
+// JSON reader and the readers that take documents straight from a command's text, so that both
+// read every token alike.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,15 @@
 #include "store/json/json_reader.hpp"
 
 namespace ostrel::store::json::detail {
+
+// Bytes that end the fast scan of a string: quote, backslash, control bytes.
+constexpr std::array<bool, 256> string_stop = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+  t['"'] = true;
+  t['\\'] = true;
+  return t;
+}();
 
 // A number token as the reader reads it: u64 for a non-negative integer that fits, i64 for
 // a negative one that fits, f64 otherwise ("-0" included).

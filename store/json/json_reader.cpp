@@ -78,15 +78,6 @@ namespace detail {
 
 namespace {
 
-// Bytes that end the fast scan of a string: quote, backslash, control bytes.
-constexpr std::array<bool, 256> string_stop = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
-  t['"'] = true;
-  t['\\'] = true;
-  return t;
-}();
-
 constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 constexpr bool is_space(char c) noexcept {

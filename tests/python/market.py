@@ -4,6 +4,7 @@ Shared by the end-to-end tests: the same series go through the command interface
 columnar API and the stream, so their frames can be compared cell for cell.
 """
 
+import math
 import random
 
 # One feature per input kind and feed, named outputs, aliases, price and microstructure features.
@@ -128,3 +129,14 @@ def universe(symbols=("A", "B"), n=120):
     """Series for several symbols; the second has a flat stretch with zero volume."""
     return {s: series(seed=11 * (k + 1), n=n, flat_from=40 if k == 1 else None, flat_len=25)
             for k, s in enumerate(symbols)}
+
+
+def rounded(v):
+    """A value as the text writers round it (half away from zero at eight decimals)."""
+    if v is None or not math.isfinite(v):
+        return None
+    q = v / 1e-8
+    r = math.trunc(q)
+    if abs(q - r) >= 0.5:
+        r += math.copysign(1.0, q)
+    return r * 1e-8

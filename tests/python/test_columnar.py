@@ -1,7 +1,6 @@
 """The columnar API against the command interface: same rows, columns and values."""
 
 import json
-import math
 
 import numpy as np
 import pandas as pd
@@ -11,17 +10,6 @@ import market
 from ostrel_feature_store import Features, FeatureStore
 
 pa = pytest.importorskip("pyarrow")
-
-
-def rounded(v):
-    """A value as the text writers round it (half away from zero at eight decimals)."""
-    if v is None or not math.isfinite(v):
-        return None
-    q = v / 1e-8
-    r = math.trunc(q)
-    if abs(q - r) >= 0.5:
-        r += math.copysign(1.0, q)
-    return r * 1e-8
 
 
 def command_frame(spec, universe):
@@ -88,7 +76,7 @@ def assert_same_frame(frame, reference):
     """A columnar frame equals a command-interface JSON frame after the writers' rounding."""
     assert list(frame.columns) == reference["columns"]
     assert [(s, int(t)) for s, t in frame.index] == [(e["symbol"], e["ts"]) for e in reference["index"]]
-    got = [[rounded(v) for v in row] for row in frame.to_numpy().tolist()]
+    got = [[market.rounded(v) for v in row] for row in frame.to_numpy().tolist()]
     want = [[None if v is None else float(v) for v in row] for row in reference["data"]]
     assert got == want
 

@@ -5,7 +5,6 @@ unusual columnar and streaming inputs, and memory exhaustion under a lowered add
 import ctypes
 import gc
 import json
-import math
 import os
 import resource
 import subprocess
@@ -16,6 +15,7 @@ import pandas as pd
 import pytest
 from hypothesis import HealthCheck, event, given, settings, strategies as st
 
+from market import rounded
 from ostrel_feature_store import Features, FeatureStore
 from ostrel_feature_store import _ostrel_feature_store as native
 
@@ -339,16 +339,6 @@ def command_build(spec, df):
     rows = df[["ts", "open", "high", "low", "close", "volume"]].itertuples(index=False)
     data = {"A": [[int(r[0]), *map(float, r[1:])] for r in rows]}
     return json.loads(FeatureStore(dumps(spec)).command(dumps({"cmd": "build_batch", "data": data})))
-
-
-def rounded(v):
-    if not math.isfinite(v):
-        return None
-    q = v / 1e-8
-    r = math.trunc(q)
-    if abs(q - r) >= 0.5:
-        r += math.copysign(1.0, q)
-    return r * 1e-8
 
 
 def assert_matches_command(got, want):
